@@ -2,6 +2,10 @@
 
 namespace quorvel::mcp {
 
+std::string made_room_line() {
+  return R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":")" + std::string(made_room_sentence) + "\"}}\n";
+}
+
 Bounds& bounds() {
   static Bounds kept;
   return kept;
@@ -14,16 +18,16 @@ bool Connections::enter(const void* key, Open open) {
   return true;
 }
 
-bool Connections::close_longest_idle() {
+bool Connections::close_longest_still() {
   std::function<void()> close;
   {
     std::lock_guard guard(lock_);
     std::chrono::steady_clock::time_point longest = std::chrono::steady_clock::now() - bounds().idle;
     for (const auto& [key, open] : open_) {
-      const auto since = open.idle_since();
+      const auto since = open.still_since();
       if (since && *since <= longest) {
         longest = *since;
-        close = open.close_idle;
+        close = open.close_still;
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "mcp/held.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include <boost/asio/post.hpp>
@@ -35,10 +36,17 @@ void Holders::enter(Holder& holder) {
 }
 
 void Holders::leave(Holder& holder) {
+  take_making(holder, holder.making());
   take(holder, holder.holding());
   {
     std::lock_guard guard(lock_);
     std::erase(members_, &holder);
+    std::erase(line_, &holder);
+    waiting_.store(line_.size(), std::memory_order_relaxed);
+    if (favoured_.load(std::memory_order_relaxed) == &holder) {
+      favoured_.store(nullptr, std::memory_order_relaxed);
+      wake_line();
+    }
   }
   if (fell()) give_back_memory();
 }
@@ -72,6 +80,76 @@ void Holders::take(Holder& holder, std::size_t bytes) {
   // up the sockets' thread behind the allocator's trims; a session's end gives back all the same.
   if (long_lines_.load(std::memory_order_relaxed) == 0 && fell()) give_back_memory();
   if (over_.load(std::memory_order_relaxed) && sum <= low_mark()) turn();
+  if (waiting_.load(std::memory_order_relaxed) > 0) {
+    std::lock_guard guard(lock_);
+    wake_line();
+  }
+}
+
+void Holders::add_making(Holder& holder, std::size_t bytes) {
+  holder.making_.fetch_add(bytes, std::memory_order_relaxed);
+  add(holder, bytes);
+}
+
+void Holders::take_making(Holder& holder, std::size_t bytes) {
+  holder.making_.fetch_sub(bytes, std::memory_order_relaxed);
+  take(holder, bytes);
+}
+
+bool Holders::reserve(Holder& holder, std::size_t bytes, bool runs_nothing) {
+  std::lock_guard guard(lock_);
+  // Those in line go in turn: one come later waits behind them even where the room would fit it.
+  const bool turn = line_.empty() || line_.front() == &holder;
+  const bool room = total() + reserved() + bytes <= low_mark();
+  Holder* favoured = favoured_.load(std::memory_order_relaxed);
+  // With no room, the first in line that runs nothing goes on past it, alone, until it settles: a
+  // batch's answers wait for its last call, and batches begun would otherwise wait for each other.
+  const bool past_room = !room && turn && runs_nothing && !favoured;
+  if (favoured == &holder || (turn && room) || past_room) {
+    if (past_room) favoured_.store(&holder, std::memory_order_relaxed);
+    reserved_.fetch_add(bytes, std::memory_order_relaxed);
+    if (!line_.empty() && line_.front() == &holder) {
+      line_.erase(line_.begin());
+      waiting_.store(line_.size(), std::memory_order_relaxed);
+      // The next in line may fit in what is left.
+      wake_line();
+    }
+    return true;
+  }
+  if (std::ranges::find(line_, &holder) == line_.end()) line_.push_back(&holder);
+  waiting_.store(line_.size(), std::memory_order_relaxed);
+  return false;
+}
+
+void Holders::unreserve(std::size_t bytes) {
+  if (bytes == 0) return;
+  reserved_.fetch_sub(bytes, std::memory_order_relaxed);
+  if (waiting_.load(std::memory_order_relaxed) == 0) return;
+  std::lock_guard guard(lock_);
+  wake_line();
+}
+
+void Holders::leave_line(Holder& holder) {
+  std::lock_guard guard(lock_);
+  if (std::ranges::find(line_, &holder) == line_.end()) return;
+  std::erase(line_, &holder);
+  waiting_.store(line_.size(), std::memory_order_relaxed);
+  wake_line();
+}
+
+void Holders::settled(Holder& holder) {
+  if (favoured_.load(std::memory_order_relaxed) != &holder && waiting_.load(std::memory_order_relaxed) == 0) return;
+  std::lock_guard guard(lock_);
+  std::erase(line_, &holder);
+  waiting_.store(line_.size(), std::memory_order_relaxed);
+  if (favoured_.load(std::memory_order_relaxed) == &holder) favoured_.store(nullptr, std::memory_order_relaxed);
+  wake_line();
+}
+
+void Holders::wake_line() {
+  // Only the first in line may start: it hears of every change, as it may start whenever it runs
+  // nothing else.
+  if (!line_.empty()) line_.front()->room_freed();
 }
 
 void Holders::count_kept(std::string_view text) {
@@ -104,8 +182,9 @@ bool Holders::among_stillest(const Holder& holder) {
   const std::size_t sum = total();
   if (!over_ || sum <= low_mark()) return false;
   const auto now = Clock::now();
+  // Answers still being made are what a client waits for: they never make a holder one to close.
   auto stillness = [&](const Holder& h) {
-    const std::size_t held = h.holding();
+    const std::size_t held = h.holding() - std::min(h.holding(), h.making());
     if (held <= piece_cost) return 0.0;
     return double(held - piece_cost) * std::chrono::duration<double>(now - h.last_progress()).count();
   };
@@ -118,7 +197,8 @@ bool Holders::among_stillest(const Holder& holder) {
   for (const Holder* other : members_) {
     if (other == &holder) continue;
     const double theirs = stillness(*other);
-    if (theirs > mine || (theirs == mine && theirs > 0 && other < &holder)) stiller += other->holding();
+    if (theirs > mine || (theirs == mine && theirs > 0 && other < &holder))
+      stiller += other->holding() - std::min(other->holding(), other->making());
   }
   return stiller < sum - low_mark();
 }
@@ -144,17 +224,22 @@ std::size_t held_together() { return Holders::all().total(); }
 
 // The allocator gives back what is freed while a GivingBack lives, and every arena's free pages when it
 // ends: it lives from the first call until a moment after the last of a run of them, so that what
-// is let go with them (sessions closing one after another) is given back too.
+// is let go with them (sessions closing one after another) is given back too. It begins on the
+// calling thread, before what the caller frees next: a thread's arena gives back its free top only as
+// blocks are freed into it meanwhile, and the trims at the end leave those tops as they are.
 void give_back_memory() {
   static std::atomic<bool> owed{false};
   if (owed.exchange(true)) return;
   // Never destroyed, as a session may end while the process exits.
   static auto& trimming = *new asio::thread_pool(1);
   static auto& soon = *new asio::steady_timer(trimming.get_executor());
-  static auto& giving = *new std::optional<memory::GivingBack>;  // the trimming thread's
-  asio::post(trimming, [] {
+  static auto& giving = *new std::unique_ptr<memory::GivingBack>;  // the trimming thread's
+  auto begun = std::make_shared<std::unique_ptr<memory::GivingBack>>(std::make_unique<memory::GivingBack>());
+  asio::post(trimming, [begun] {
     owed.store(false);
-    if (!giving) giving.emplace();
+    // One already living goes on; this one ends here.
+    if (!giving) giving = std::move(*begun);
+    begun->reset();
     soon.expires_after(std::chrono::milliseconds(500));
     soon.async_wait([](error_code ec) {
       if (!ec) giving.reset();

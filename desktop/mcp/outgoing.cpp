@@ -109,28 +109,65 @@ void Batch::report(std::size_t at, std::optional<Outgoing> answer) {
       bytes_ += answer->size() + 1;
       overflowed_ = bytes_ > longest_message;
       if (overflowed_) {
-        answers_ = std::vector<std::optional<Outgoing>>(answers_.size());
-        Holders::all().take(holder_, counted_);
+        // Memory begins to go back before the answers are let go.
+        give_back_memory();
+        Holders::all().take_making(holder_, counted_);
         counted_ = 0;
+        Holders::all().unreserve(std::exchange(held_room_, 0));
+        answers_ = std::vector<std::optional<Outgoing>>(answers_.size());
       }
     }
     if (answer && !overflowed_) {
       Holders::all().count_kept(answer->kept);
       const std::size_t cost = memory_of(*answer);
-      Holders::all().add(holder_, cost);
+      Holders::all().add_making(holder_, cost);
       counted_ += cost;
       answers_[at] = std::move(answer);
+      // What it took for the answer now counts as the answer.
+      const std::size_t given = std::min(cost, held_room_);
+      held_room_ -= given;
+      Holders::all().unreserve(given);
     }
     if (--left_ > 0) return;
     if (!overflowed_) lines = joined();
   }
   // Once every message has reported, nothing else touches the batch.
-  if (overflowed_)
+  if (overflowed_) {
     send_({Outgoing{line_of(nullptr, quorvel::core::fail(CallError{-32603, too_large_batch()}))}});
-  else if (!lines.empty())
+    // What its calls made went the moment each was refused; the allocator is told to give it back.
+    give_back_memory();
+  } else if (!lines.empty()) {
     send_(std::move(lines));
-  Holders::all().take(holder_, counted_);
+  }
+  Holders::all().take_making(holder_, counted_);
   counted_ = 0;
+  Holders::all().unreserve(std::exchange(held_room_, 0));
+}
+
+bool Batch::overflowed() {
+  std::lock_guard guard(lock_);
+  return overflowed_;
+}
+
+void Batch::expect(std::size_t room) {
+  std::lock_guard guard(lock_);
+  room_ = std::min(room_ + room, longest_message);
+}
+
+std::size_t Batch::room() {
+  std::lock_guard guard(lock_);
+  return room_;
+}
+
+bool Batch::roomed() {
+  std::lock_guard guard(lock_);
+  return roomed_;
+}
+
+void Batch::took_room(std::size_t room) {
+  std::lock_guard guard(lock_);
+  roomed_ = true;
+  held_room_ = room;
 }
 
 std::string Batch::too_large_batch() {

@@ -75,17 +75,30 @@ Outgoing answer_of(const json::Value& id, CallResult outcome);
 Outgoing outgoing_of(const json::Value& id, CallResult outcome);
 
 // The answers of one batch, sent as one array once each of its messages has reported; a batch that
-// answers nothing sends nothing. Each answer counts among what its session holds from when it is made.
-// Answers that together pass the line limit are let go as they come, and the batch answers one error
-// instead.
+// answers nothing sends nothing. Each answer counts among what its session holds from when it is made,
+// as an answer still being made until the batch is whole. Answers that together pass the line limit
+// are let go as they come, and the batch answers one error instead, its memory given back.
 class Batch {
  public:
   Batch(std::size_t size, Holder& holder, std::function<void(std::vector<Outgoing>)> send)
       : answers_(size), left_(size), holder_(holder), send_(std::move(send)) {}
-  // A batch let go unanswered (its connection closed) lets go of what it counted.
-  ~Batch() { Holders::all().take(holder_, counted_); }
+  // A batch let go unanswered (its connection closed) lets go of what it counted and took.
+  ~Batch() {
+    Holders::all().take_making(holder_, counted_);
+    Holders::all().unreserve(held_room_);
+  }
 
   void report(std::size_t at, std::optional<Outgoing> answer);
+  // Its answers passed the line limit: what is not made yet need not be.
+  bool overflowed();
+
+  // The room among all sessions' that its answers are expected to take, each call adding its own,
+  // and no more than one answer may carry: the batch takes it before its first call starts and gives
+  // it back as its answers come to count instead, the rest once it ends.
+  void expect(std::size_t room);
+  std::size_t room();
+  bool roomed();
+  void took_room(std::size_t room);
 
   static std::string too_large_batch();
 
@@ -103,6 +116,9 @@ class Batch {
   std::size_t bytes_ = 0;
   bool overflowed_ = false;
   std::size_t counted_ = 0;  // what the answers kept here count among the session's holding
+  std::size_t room_ = 0;       // the room its answers are expected to take
+  std::size_t held_room_ = 0;  // of the room it took, what it has not given back
+  bool roomed_ = false;
   Holder& holder_;
   std::function<void(std::vector<Outgoing>)> send_;
 };

@@ -1,7 +1,13 @@
 #include "mcp/requests.hpp"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <latch>
+#include <memory>
 #include <map>
 #include <mutex>
 
@@ -222,8 +228,39 @@ asio::thread_pool& work_up_to_a_mebibyte() {
   return pool;
 }
 
+namespace {
+
+// Each of the pool's threads yields the processor to the process's others while they have work: a
+// thread waiting for it on a busy machine waits less behind huge lines. Each thread takes one of
+// the tasks, as each waits until all have begun.
+void yield_to_the_others(asio::thread_pool& pool, int threads) {
+  auto begun = std::make_shared<std::latch>(threads);
+  for (int i = 0; i < threads; ++i)
+    asio::post(pool, [begun] {
+      ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+      begun->arrive_and_wait();
+    });
+  begun->wait();
+}
+
+}  // namespace
+
 asio::thread_pool& work_past_a_mebibyte() {
-  static asio::thread_pool pool(2);
+  static asio::thread_pool& pool = []() -> asio::thread_pool& {
+    static asio::thread_pool made(2);
+    yield_to_the_others(made, 2);
+    return made;
+  }();
+  return pool;
+}
+
+asio::thread_pool& long_line_reading() {
+  // Never destroyed: a session reading through it may end while the process exits.
+  static auto& pool = []() -> asio::thread_pool& {
+    auto& made = *new asio::thread_pool(2);
+    yield_to_the_others(made, 2);
+    return made;
+  }();
   return pool;
 }
 

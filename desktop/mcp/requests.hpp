@@ -64,6 +64,10 @@ asio::thread_pool& work_up_to_a_mebibyte();
 // clients takes turns on its two threads.
 asio::thread_pool& work_past_a_mebibyte();
 
+// Where the bytes of a line longer than a piece are read, a burst at a time, so that the sockets'
+// thread does not even wait for them.
+asio::thread_pool& long_line_reading();
+
 // Runs the tool, records the call in the log and keeps the asked fields of its answer; the cut of an
 // answer to many fields is made on work_past_a_mebibyte().
 awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer);

@@ -1,5 +1,6 @@
 #include "mcp/server.hpp"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <thread>
 
@@ -73,8 +75,8 @@ awaitable<void> serve_counted(Server server, ipc::Connection stream, asio::any_i
                             std::shared_ptr<Connections>(open, &open->connections));
 }
 
-// A connection past the limit, with none idle to close for it, is told so and closed at once; one entry
-// a second says how many were.
+// A connection past the limit, with none still to close for it within its wait, is told so and
+// closed; one entry a second says how many were.
 class Refusals {
  public:
   void refused(std::size_t open) {
@@ -83,7 +85,8 @@ class Refusals {
     if (now - logged_ < std::chrono::seconds(1)) return;
     nlohmann::ordered_json context{{"open", open}, {"refused", since_}};
     logs::record(logs::Level::warn, "mcp-connection-refused",
-                 "closed new MCP connections at once: as many are open as the server takes", context);
+                 "closed new MCP connections: as many are open as the server takes, and none made room in time",
+                 context);
     logged_ = now;
     since_ = 0;
   }
@@ -140,10 +143,57 @@ class SocketThread {
   }
 
  private:
-  SocketThread() : work_(asio::make_work_guard(context_)), thread_([this] { context_.run(); }) {}
+  SocketThread()
+      : work_(asio::make_work_guard(context_)), thread_([this] {
+          // Named, so that it can be told apart where threads are listed.
+          ::pthread_setname_np(::pthread_self(), "mcp sockets");
+          context_.run();
+        }) {}
   asio::io_context context_{1};
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::thread thread_;
+};
+
+// New connections that found as many open as the server takes and none still for long enough,
+// waiting in the order they came for one to leave or to become still, each at most
+// bounds().newcomer_waits; only a few wait so, the next are refused at once. On the accept loop's
+// strand.
+class Door {
+ public:
+  static constexpr std::size_t most_waiting = 64;
+
+  bool empty() const { return waiting_.empty(); }
+  bool full() const { return waiting_.size() >= most_waiting; }
+  void wait(ipc::Connection stream) {
+    waiting_.push_back({std::move(stream), std::chrono::steady_clock::now() + bounds().newcomer_waits});
+  }
+
+  // Lets in those there is room for, refuses those whose wait is over, and answers whether any wait.
+  template <class Room, class Serve, class Refuse>
+  bool let_in(Room room, Serve serve, Refuse refuse) {
+    while (!waiting_.empty()) {
+      if (room()) {
+        serve(std::move(waiting_.front().stream));
+      } else if (waiting_.front().until <= std::chrono::steady_clock::now()) {
+        refuse(waiting_.front().stream);
+      } else {
+        return true;
+      }
+      waiting_.pop_front();
+    }
+    return false;
+  }
+
+  // The keeper, while any wait, looks again at this pace.
+  static constexpr auto looks_every = std::chrono::milliseconds(50);
+  bool keeping = false;
+
+ private:
+  struct Newcomer {
+    ipc::Connection stream;
+    std::chrono::steady_clock::time_point until;
+  };
+  std::deque<Newcomer> waiting_;
 };
 
 // However the accept loop ends, even with its frame dropped as its runtime stops, its connections
@@ -159,9 +209,13 @@ struct Ending {
 }  // namespace
 
 Task<void> accept_loop(std::shared_ptr<AppState> state) {
-  // The routers are built here, as the server starts, rather than on its first connection.
+  // The routers and the pools are made here, as the server starts, rather than on its first
+  // connection (on the sockets' thread, whose name their threads would take).
   general_router();
   extension_router();
+  work_up_to_a_mebibyte();
+  work_past_a_mebibyte();
+  long_line_reading();
   QV_CO_TRY(auto path, ipc::socket_path());
   QV_CO_TRY(file_system::Descriptor listening, ipc::listen_at(path));
   auto ex = co_await asio::this_coro::executor;
@@ -174,9 +228,22 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
   const std::size_t allowed = connections_allowed();
   auto open = std::make_shared<Open>();
   Ending ending{open};
-  Refusals refusals;
+  auto refusals = std::make_shared<Refusals>();
+  auto door = std::make_shared<Door>();
   // Sessions read and write on the socket thread; tool calls run on the shared pool.
   const asio::any_io_executor sockets = SocketThread::executor();
+  auto let_in = [state, open, ex, sockets](ipc::Connection stream) {
+    open->count.fetch_add(1);
+    Server server = Server::create(state);
+    asio::co_spawn(sockets, serve_counted(std::move(server), std::move(stream), ex, open),
+                   runtime::TaskEdge{"mcp connection"});
+  };
+  // Room for one more: under the cap, or one still for long enough closed for it.
+  auto room = [open, allowed] { return open->count.load() < allowed || open->connections.close_longest_still(); };
+  auto turn_away = [open, refusals](ipc::Connection& stream) {
+    refuse(stream);
+    refusals->refused(open->count.load());
+  };
   for (;;) {
     auto [ec, stream] = co_await acceptor.async_accept(sockets, use_tuple);
     if (ec) {
@@ -189,15 +256,30 @@ Task<void> accept_loop(std::shared_ptr<AppState> state) {
       logs::record(logs::Level::warn, "mcp-peer-refused", "refused an MCP connection from another user");
       continue;
     }
-    if (open->count.load() >= allowed && !open->connections.close_longest_idle()) {
-      refuse(stream);
-      refusals.refused(open->count.load());
+    // Those already waiting go first.
+    if (door->empty() && room()) {
+      let_in(std::move(stream));
       continue;
     }
-    open->count.fetch_add(1);
-    Server server = Server::create(state);
-    asio::co_spawn(sockets, serve_counted(std::move(server), std::move(stream), ex, open),
-                   runtime::TaskEdge{"mcp connection"});
+    if (door->full()) {
+      turn_away(stream);
+      continue;
+    }
+    door->wait(std::move(stream));
+    if (door->keeping) continue;
+    door->keeping = true;
+    // The keeper runs on the loop's own strand, beside it.
+    asio::co_spawn(
+        ex,
+        [door, room, let_in, turn_away]() -> awaitable<void> {
+          asio::steady_timer again(co_await asio::this_coro::executor);
+          while (door->let_in(room, let_in, turn_away)) {
+            again.expires_after(Door::looks_every);
+            co_await again.async_wait(use_tuple);
+          }
+          door->keeping = false;
+        },
+        runtime::TaskEdge{"mcp door"});
   }
 }
 

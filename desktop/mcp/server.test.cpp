@@ -6,11 +6,14 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <optional>
@@ -460,22 +463,30 @@ TEST_F(Serving, a_server_stopped_while_a_long_line_is_worked_on_closes_it_and_th
   EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
 }
 
-// A line whose bytes stop coming before its end closes its connection after a while; one that comes
-// slowly, a piece at a time, is read to its end and answered.
-TEST_F(Serving, a_line_that_stops_coming_before_its_end_closes_its_connection_and_a_slow_one_is_answered) {
-  bounds().line = 1s;
+// A line must end within its time from its first byte: one whose bytes stop coming, and one whose
+// bytes trickle in without end, close their connections; one sent slowly in pieces but ended in
+// time is answered.
+TEST_F(Serving, a_line_must_end_within_its_time_from_its_first_byte) {
+  bounds().line = 3s;
   start();
   auto stopped = client();
   ASSERT_TRUE(testing::write_all(stopped.get(), R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":")" +
                                                     std::string(100 << 10, 'x')));
+  auto trickling = client();
+  ASSERT_TRUE(testing::write_all(trickling.get(), R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":")"));
+  Writing trickle(trickling.get(), [](int) {
+    std::this_thread::sleep_for(100ms);
+    return std::string("x");
+  });
   auto slow = client();
   const std::string line = R"({"jsonrpc":"2.0","id":2,"method":"ping","params":{"x":")" + std::string(3000, 'x') + "\"}}\n";
-  for (std::size_t at = 0; at < line.size(); at += 100) {
-    ASSERT_TRUE(testing::write_all(slow.get(), line.substr(at, 100)));
-    std::this_thread::sleep_for(100ms);  // three seconds for the line, a tenth of one between pieces
+  for (std::size_t at = 0; at < line.size(); at += 300) {
+    ASSERT_TRUE(testing::write_all(slow.get(), line.substr(at, 300)));
+    std::this_thread::sleep_for(20ms);
   }
   EXPECT_EQ(read_line(slow.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
   EXPECT_TRUE(testing::reaches_end(stopped.get(), 60s));
+  EXPECT_TRUE(testing::reaches_end(trickling.get(), 60s)) << "the trickling line was never closed";
 }
 
 // A connection that does not open with initialize in time is closed, whether it sends nothing or only
@@ -537,6 +548,59 @@ TEST_F(Serving, a_ping_is_answered_while_another_clients_long_line_is_worked_on)
   pollfd answered{busy.get(), POLLIN, 0};
   EXPECT_EQ(::poll(&answered, 1, 0), 0) << "the long line was answered first";
   EXPECT_EQ(read_line(busy.get(), 60s), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+}
+
+// The CPU time a thread of this process named `name` has had, from the system's account of it.
+std::optional<std::chrono::nanoseconds> cpu_of_thread(std::string_view name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string named;
+    std::getline(comm, named);
+    if (named != name) continue;
+    std::ifstream stat(task.path() / "schedstat");
+    long long ns = -1;
+    if (stat >> ns) return std::chrono::nanoseconds(ns);
+  }
+  return std::nullopt;
+}
+
+std::chrono::nanoseconds cpu_of_this_thread() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Four clients' lines of 60 MiB are read without the sockets' thread touching their bytes past the
+// first piece: it spends less of its time on them than copying and looking through them once takes
+// this thread (reading them there took it twice as long).
+TEST_F(Serving, the_sockets_thread_only_waits_for_the_bytes_of_long_lines) {
+  start();
+  std::string huge = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")";
+  huge += std::string((std::size_t(60) << 20) - huge.size(), 'a') + "\"}}\n";
+  std::vector<UniqueFd> senders;
+  for (int i = 0; i < 4; ++i) senders.push_back(client());
+  const auto before = cpu_of_thread("mcp sockets");
+  ASSERT_TRUE(before) << "no thread of the sockets";
+  {
+    std::vector<std::thread> sending;
+    for (auto& fd : senders) sending.emplace_back([&huge, fd = fd.get()] { testing::write_all(fd, huge); });
+    for (auto& fd : senders) EXPECT_EQ(read_line(fd.get(), 120s), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+    for (auto& thread : sending) thread.join();
+  }
+  const auto sockets = *cpu_of_thread("mcp sockets") - *before;
+  // The floor: each line's bytes copied and looked through for its end once, here.
+  const auto began = cpu_of_this_thread();
+  std::string copy(huge.size(), '\0');
+  std::size_t ends = 0;
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(copy.data(), huge.data(), huge.size());
+    ends += copy.find('\n') != std::string::npos;
+  }
+  const auto floor = cpu_of_this_thread() - began;
+  EXPECT_EQ(ends, 4u);
+  std::printf("the sockets' thread spent %.1f ms on 240 MiB of lines; copying and looking through them once: %.1f ms\n",
+              std::chrono::duration<double, std::milli>(sockets).count(), std::chrono::duration<double, std::milli>(floor).count());
+  EXPECT_LT(sockets, floor);
 }
 
 // Connections each holding well under a MiB count against what all may hold: past it, those
@@ -653,38 +717,6 @@ TEST_F(Serving, a_kept_listing_waiting_for_many_clients_counts_once) {
     EXPECT_FALSE(closed_by_server(fd.get()));
     EXPECT_EQ(testing::read_long_line(fd.get()).size(), listing + std::string(R"({"jsonrpc":"2.0","id":1,"result":})").size());
   }
-}
-
-// At the most connections the server takes, the one idle the longest is closed to make room for a
-// new client; with none idle, the new one is told why it is refused.
-TEST_F(Serving, at_the_cap_the_longest_idle_connection_makes_room_and_otherwise_the_new_one_is_told) {
-  bounds().connections = 4;
-  bounds().idle = 0ms;
-  bounds().line = 10min;
-  start();
-  std::vector<UniqueFd> idle;
-  for (int i = 0; i < 4; ++i) {
-    idle.push_back(client());
-    testing::write_all(idle.back().get(), ping(1));
-    EXPECT_EQ(read_line(idle.back().get()), R"({"jsonrpc":"2.0","id":1,"result":{}})");
-  }
-  auto next = client();
-  testing::write_all(next.get(), ping(2));
-  EXPECT_EQ(read_line(next.get()), R"({"jsonrpc":"2.0","id":2,"result":{}})");
-  EXPECT_TRUE(testing::reaches_end(idle[0].get(), 60s)) << "the longest idle was not closed";
-  for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_FALSE(closed_by_server(idle[i].get()));
-
-  // Every one of them in the middle of a line: none is idle.
-  idle.erase(idle.begin());
-  idle.push_back(std::move(next));
-  for (auto& fd : idle) ASSERT_TRUE(testing::write_all(fd.get(), R"({"jsonrpc":"2.0","id":3,"method":"ping")"));
-  ASSERT_TRUE(testing::eventually([&] {
-    return std::ranges::all_of(idle, [](const UniqueFd& fd) { return read_by_server(fd.get()); });
-  }));
-  auto refused = connect_to(socket);
-  EXPECT_EQ(read_line(refused.get()) + "\n", ipc::refusal_line());
-  EXPECT_TRUE(testing::reaches_end(refused.get(), 60s));
-  for (auto& fd : idle) EXPECT_FALSE(closed_by_server(fd.get()));
 }
 
 TEST(AcceptLoop, stops_without_a_home_folder) {

@@ -1,5 +1,6 @@
 #include "mcp/session.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -16,10 +17,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -69,6 +73,54 @@ struct Running {
   std::chrono::steady_clock::time_point cancelled_at;
 };
 
+// A call read and checked, waiting for room to start, and then running.
+struct Admitted {
+  Json id;
+  Call call;
+  Reply reply;
+  std::shared_ptr<Batch> batch;  // the batch it answers in, if any
+  std::shared_ptr<Running> running;
+  std::size_t room = 0;      // the room its answer is expected to take
+  std::size_t reserved = 0;  // what it took of the room among all sessions' while it runs (a batch takes its own)
+};
+
+// The room a call is given for its answer before it starts: about what its tool's answers have cost
+// of late, a mebibyte before its first, and no less than a small answer's.
+constexpr std::size_t least_answer_room = std::size_t(64) << 10;
+constexpr std::size_t first_answer_room = std::size_t(8) << 20;
+
+class AnswerRooms {
+ public:
+  static AnswerRooms& all() {
+    // Never destroyed: a call may end while the process exits.
+    static AnswerRooms& rooms = *new AnswerRooms;
+    return rooms;
+  }
+
+  std::size_t of(const Call& call) {
+    if (!call.route || call.argument_fault) return least_answer_room;
+    std::lock_guard guard(lock_);
+    auto found = rooms_.find(call.route);
+    return found == rooms_.end() ? first_answer_room : found->second;
+  }
+
+  // An answer of the tool cost this much: its room grows to it at once and shrinks by an eighth an
+  // answer, so that one large answer is remembered for a while.
+  void learn(const Route* route, std::size_t cost) {
+    if (!route) return;
+    std::lock_guard guard(lock_);
+    auto [place, fresh] = rooms_.try_emplace(route, 0);
+    place->second = std::max({least_answer_room, cost, place->second - place->second / 8});
+  }
+
+ private:
+  std::mutex lock_;
+  std::unordered_map<const Route*, std::size_t> rooms_;
+};
+
+// How much of a long line one turn of its reading takes before the reader looks at its bounds again.
+constexpr std::size_t long_line_burst = std::size_t(1) << 20;
+
 long long ms_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
 }
@@ -97,20 +149,21 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     });
   }
 
-  // Since when the connection has been idle, if it is: initialized, nothing asked or waiting to be
-  // sent, no line begun, and not already chosen to make room. Any thread.
-  std::optional<Clock::time_point> idle_since() {
+  // Since when the connection has been still, if it is and is not already chosen to make room: no
+  // call running or waiting to start, no line being worked on, and no line ended nor anything taken
+  // by its client since then. Any thread.
+  std::optional<Clock::time_point> still_since() {
     if (making_room_.load()) return std::nullopt;
-    return idle_now();
+    return still_now();
   }
 
-  // Closes the connection to make room for a new one, from any thread, unless it is no longer idle.
-  void close_idle() {
+  // Closes the connection to make room for a new one, from any thread, unless it is no longer still.
+  void close_still() {
     making_room_.store(true);
     asio::post(stream_.get_executor(), [session = weak_from_this()] {
       auto self = session.lock();
       if (!self) return;
-      if (self->idle_now())
+      if (self->still_now())
         self->close_for(Why::idle);
       else
         self->making_room_.store(false);
@@ -118,12 +171,15 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   }
 
  private:
-  std::optional<Clock::time_point> idle_now() {
-    if (!greeted_.load()) return std::nullopt;
+  std::optional<Clock::time_point> still_now() {
+    if (taking_.load()) return std::nullopt;
     std::lock_guard guard(lock_);
-    if (closed_ || in_flight_ > 0 || writing_ || !outbox_.empty() || line_since_) return std::nullopt;
-    return last_progress();
+    if (closed_ || in_flight_ > 0) return std::nullopt;
+    return Clock::time_point(Clock::duration(moved_.load(std::memory_order_relaxed)));
   }
+
+  // A line ended or the client took bytes: the connection is moving.
+  void moved() { moved_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed); }
 
   // Everything the writer still has to send, and when it may stop.
   // Any thread. When nothing is queued or being written, the line goes straight to the socket from the
@@ -194,22 +250,40 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     over_.notify();
   }
 
+  // Room for answers came back while a call here waited in line for it.
+  void room_freed() override {
+    if (room_told_.exchange(true)) return;
+    asio::post(stream_.get_executor(), [session = weak_from_this()] {
+      if (auto self = session.lock()) {
+        self->room_told_.store(false);
+        self->start_what_fits();
+      }
+    });
+  }
+
   // How often a reader paused looks whether its client is still there.
   static constexpr auto peer_looked_at = std::chrono::seconds(1);
 
-  // The reader's pause while too much waits: true once there is room, false once the session closed.
-  // A line whose reading was paused counts its time again from where it goes on.
+  // Whether the reader may take the next line: few enough answers wait, the sessions together leave
+  // this one its part, and every call read so far has started, with room to start one more. The
+  // caller holds lock_.
+  bool may_read() const {
+    return !over() && !held_back() && admitted_.empty() && running_now_ < bounds().calls_at_once;
+  }
+
+  // The reader's pause until it may read: true then, false once the session closed. The time a line
+  // was paused so is not counted against its deadline.
   awaitable<bool> room() {
-    bool paused = false;
+    std::optional<Clock::time_point> paused;
     for (;;) {
       {
         std::lock_guard guard(lock_);
         if (closed_) co_return false;
-        if (!over() && !held_back()) {
-          if (paused && line_since_) line_since_ = Clock::now();
+        if (may_read()) {
+          if (paused && line_since_) *line_since_ += Clock::now() - *paused;
           co_return true;
         }
-        paused = true;
+        if (!paused) paused = Clock::now();
       }
       // A client that went away while it was not read is owed nothing: what it held is let go now,
       // not when the sessions' sum closes it.
@@ -242,7 +316,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       if (stalled_since_) consider(*stalled_since_ + limits.stall, Why::stalled);
       if (line_since_ && at_socket_) consider(*line_since_ + limits.line, Why::line_stopped);
     }
-    if (Holders::all().over() && holding() > piece_cost)
+    if (Holders::all().over() && holding() - std::min(holding(), making()) > piece_cost)
       consider(std::max(Holders::all().over_since() + limits.over_all, looked_at_budget_ + limits.over_all / 4),
                Why::over_all);
     return due;
@@ -297,7 +371,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
         break;
       case Why::line_stopped:
         logs::record(logs::Level::warn, "mcp-line-stopped",
-                     "closed an MCP connection whose line stopped coming before its end", context);
+                     "closed an MCP connection whose line did not end within its time", context);
         break;
       case Why::over_all:
         context["heldBytes"] = holding();
@@ -308,10 +382,19 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
         break;
       case Why::idle:
         logs::record(logs::Level::info, "mcp-idle-closed",
-                     "closed the MCP connection idle the longest to make room for a new one", context);
+                     "closed the MCP connection still the longest to make room for a new one", context);
+        tell(made_room_line());
         break;
     }
     abandon();
+  }
+
+  // Says why before a close, as far as the socket takes it without waiting, unless an answer is
+  // partly sent: the line would land inside it.
+  void tell(const std::string& line) {
+    std::lock_guard guard(lock_);
+    if (writing_ || !outbox_.empty()) return;
+    (void)::send(stream_.native_handle(), line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   }
 
   // Writes what the socket takes without waiting; the caller holds lock_. An error leaves the rest to
@@ -329,6 +412,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       if (n <= 0) break;
       line.sent += static_cast<std::size_t>(n);
       progressed();
+      moved();
     }
   }
 
@@ -347,10 +431,16 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   // On the stream's executor. Nothing more will be sent: what is in flight stops.
   void abandon() {
     std::deque<Outgoing> dropped;
+    std::deque<Admitted> unstarted;
+    // What it held goes back to the system as it is let go.
+    if (holding() > piece_cost) give_back_memory();
     {
       std::lock_guard guard(lock_);
       closed_ = true;
       dropped.swap(outbox_);
+      unstarted.swap(admitted_);
+      for (const auto& call : unstarted) forget(call);
+      in_flight_ -= int(unstarted.size());
       Holders::all().take(*this, held_out_);
       held_out_ = 0;
       waiting_ = 0;
@@ -358,8 +448,12 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       line_since_.reset();
     }
     dropped.clear();
+    unstarted.clear();
+    Holders::all().settled(*this);
     cancel_all("the connection closed");
     error_code ignored;
+    // A long line's own descriptor of the connection meets its end too.
+    stream_.shutdown(asio::socket_base::shutdown_both, ignored);
     stream_.close(ignored);
     wake_.notify();
     drained_.notify();
@@ -411,9 +505,13 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
           end_watch();
           co_return;
         }
-        if (n > 0) progressed();
+        if (n > 0) {
+          progressed();
+          moved();
+        }
         std::size_t freed = 0;
         std::size_t memory = 0;
+        bool waits_to_start = false;
         for (std::size_t left = n; left > 0 && !lines.empty();) {
           Outgoing& first = lines.front();
           const std::size_t taken = std::min(left, first.left());
@@ -435,7 +533,10 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
             stalled_since_.reset();
           else if (n > 0)
             stalled_since_ = Clock::now();
+          waits_to_start = !admitted_.empty();
         }
+        // What was sent may leave room for a call to start.
+        if (waits_to_start) start_what_fits();
         drained_.notify();
       }
       if (done) {
@@ -464,21 +565,29 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     bool open = true;
     while (open) {
       if (!co_await room()) co_return;
-      make_room(piece, line, [this, &line] {
-        if (line.pieces.size() == 1) Holders::all().line_begun();
-        count_input(piece_cost);
-      });
+      Came came;
       at_socket_ = true;
-      auto [ec, n] = co_await stream_.async_read_some(asio::buffer(piece.room(), piece.room_left()), use_tuple);
+      if (!line.empty() && reads_elsewhere()) {
+        // The rest of a line longer than a piece is read off the sockets' thread, a burst at a time.
+        came = co_await asio::co_spawn(long_reader_->reader.get_executor(), read_elsewhere(piece, line),
+                                       asio::use_awaitable);
+      } else {
+        make_room(piece, line, [this, &line] { fresh_piece(line); });
+        auto [ec, n] = co_await stream_.async_read_some(asio::buffer(piece.room(), piece.room_left()), use_tuple);
+        came = {ec, piece.to};
+        if (!ec) {
+          progressed();
+          piece.to += n;
+        }
+      }
       at_socket_ = false;
-      if (ec) {
+      if (came.ec) {
         // A client that went away is owed nothing more: what it asked for stops.
-        if (ec != asio::error::eof || peer_gone()) cancel_all("the client closed the connection");
+        if (came.ec != asio::error::eof || peer_gone()) cancel_all("the client closed the connection");
         break;
       }
-      progressed();
-      std::size_t scanned = piece.to;
-      piece.to += n;
+      std::size_t scanned = came.scanned;
+      bool ended = false;
       for (;;) {
         const void* feed = std::memchr(piece.bytes.get() + scanned, '\n', piece.to - scanned);
         if (!feed) break;
@@ -487,9 +596,12 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
         bool went_on;
         if (line.empty())
           went_on = is_blank(end) || co_await take_line(end);
-        else
+        else {
           went_on = co_await take_long_line(line, end);
+          long_reader_.reset();
+        }
         piece.from = scanned = at + 1;
+        ended = true;
         if (!went_on) {
           open = false;
           break;
@@ -502,7 +614,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
         abandon();
         co_return;
       }
-      watch_line(unended > 0);
+      watch_line(unended > 0, ended);
     }
     if (!initialized_) {
       abandon();
@@ -511,10 +623,67 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     settle(true, false);
   }
 
+  // What a read brought: its error, and where in the piece the bytes not yet looked at for a line feed
+  // begin.
+  struct Came {
+    error_code ec;
+    std::size_t scanned = 0;
+  };
+
+  // A piece more is read into for the line not ended.
+  void fresh_piece(const LongLine& line) {
+    if (line.pieces.size() == 1) Holders::all().line_begun();
+    count_input(piece_cost);
+  }
+
+  // A line longer than a piece is read through a descriptor of its own on long_line_reading(), so that
+  // the sockets' thread does not even wait for its bytes; a few such lines at once, the others on
+  // the sockets' thread as before. The descriptor is let go once the line ends.
+  struct LongReader {
+    explicit LongReader(int fd) : reader(long_line_reading().get_executor(), fd) {
+      readers.fetch_add(1, std::memory_order_relaxed);
+    }
+    ~LongReader() { readers.fetch_sub(1, std::memory_order_relaxed); }
+    asio::posix::stream_descriptor reader;
+    static inline std::atomic<int> readers{0};
+  };
+  static constexpr int most_long_readers = 64;
+
+  bool reads_elsewhere() {
+    if (long_reader_) return true;
+    if (LongReader::readers.load(std::memory_order_relaxed) >= most_long_readers) return false;
+    const int fd = ::fcntl(stream_.native_handle(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return false;
+    long_reader_.emplace(fd);
+    return true;
+  }
+
+  // Reads a long line's bytes off the sockets' thread until its end comes, the client ends, or the
+  // reader must look at its room and deadlines again.
+  awaitable<Came> read_elsewhere(Piece& piece, LongLine& line) {
+    std::size_t burst = 0;
+    for (;;) {
+      make_room(piece, line, [this, &line] { fresh_piece(line); });
+      const std::size_t from = piece.to;
+      auto [ec, n] = co_await long_reader_->reader.async_read_some(asio::buffer(piece.room(), piece.room_left()),
+                                                                   use_tuple);
+      if (ec) co_return Came{ec, from};
+      progressed();
+      piece.to += n;
+      burst += n;
+      // Past its end, a burst's worth, the most a line may be, or the connection's part of what all
+      // may hold, the reader looks at its bounds again.
+      if (std::memchr(piece.bytes.get() + from, '\n', n) || burst >= long_line_burst ||
+          line.size + piece.unread() > longest_message || held_back())
+        co_return Came{{}, from};
+    }
+  }
+
   // Reads lines as they come; a long line not ended when the reading stops is no longer read.
   awaitable<void> read_lines() {
     LongLine line;
     co_await read_lines_into(line);
+    long_reader_.reset();
     if (!line.empty()) Holders::all().line_ended();
   }
 
@@ -529,16 +698,17 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     Holders::all().take(*this, less);
   }
 
-  // A line not ended is watched, its time running from the last bytes of it that came.
-  void watch_line(bool unended) {
+  // A line not ended is watched, its time running from its first bytes (`fresh`: those after a line
+  // that ended, or the first that came).
+  void watch_line(bool unended, bool fresh) {
     if (!unended && !line_started_) return;
     bool started = false;
     {
       std::lock_guard guard(lock_);
       if (!unended) {
         line_since_.reset();
-      } else {
-        started = !line_since_;
+      } else if (!line_since_ || fresh) {
+        started = true;
         line_since_ = Clock::now();
       }
     }
@@ -557,8 +727,16 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       co_return true;
     }
     lane_ = line.size() <= long_line ? up_to_a_mebibyte_ : past_a_mebibyte_;
+    Taking taking(taking_);
     co_return co_await runtime::run_on(lane_, [this, line] { return take_elsewhere(line); });
   }
+
+  // While a line is worked on elsewhere, its connection is not one to close for room.
+  struct Taking {
+    explicit Taking(std::atomic<bool>& flag) : flag(flag) { flag.store(true); }
+    ~Taking() { flag.store(false); }
+    std::atomic<bool>& flag;
+  };
 
   // A line of several pieces, ending with `end`: its pieces are joined and let go where it is taken.
   awaitable<bool> take_long_line(LongLine& pieces, std::string_view end) {
@@ -568,6 +746,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       ~Ended() { Holders::all().line_ended(); }
     } ended;
     lane_ = taken.size + end.size() <= long_line ? up_to_a_mebibyte_ : past_a_mebibyte_;
+    Taking taking(taking_);
     co_return co_await runtime::run_on(lane_, [this, &taken, end] {
       // The text counts as it is copied, and each piece no longer once it is.
       std::string text;
@@ -613,6 +792,7 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
 
   // One line; false ends the session (a handshake that did not happen).
   bool take(std::string_view line) {
+    moved();
     if (initialized_ && is_array_line(line) && more_elements_than(line, largest_batch) && Json::accept(line)) {
       // Read no further than needed to refuse it: its elements' tree would be many times the line.
       send(line_of(nullptr, peer_.protocol_version == batching_version ? batch_refusal() : invalid_request()));
@@ -672,16 +852,18 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       Reply reply = [batch, i](std::optional<Outgoing> answer) { batch->report(i, std::move(answer)); };
       if (messages[i].message.is_discarded()) {
         reply(Outgoing{text_of(nullptr, parse_error(messages[i].why))});
-      } else if (auto at_once = answer(std::move(messages[i].message), std::move(messages[i].fault), reply, false)) {
-        start(std::move(at_once->id), std::move(at_once->call), std::move(reply));
+      } else if (auto at_once = answer(std::move(messages[i].message), std::move(messages[i].fault), reply, false, batch)) {
+        start(std::move(at_once->id), std::move(at_once->call), std::move(reply), batch);
       }
     }
+    start_what_fits();
   }
 
   // One message, answered through reply exactly once; except a call that waits for nothing, which is
   // handed back to be answered by the caller, and the listing asked on a line of its own (alone),
   // which is sent here.
-  std::optional<AtOnce> answer(Json message, std::optional<std::string> fault, const Reply& reply, bool alone) {
+  std::optional<AtOnce> answer(Json message, std::optional<std::string> fault, const Reply& reply, bool alone,
+                               const std::shared_ptr<Batch>& batch = {}) {
     if (!message.is_object()) {
       reply(Outgoing{text_of(nullptr, invalid_request())});
       return std::nullopt;
@@ -728,37 +910,137 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     }
     Call call = std::get<Call>(std::move(taken));
     if (answers_at_once(server_, call)) return AtOnce{Json(*id), std::move(call)};
-    start(Json(*id), std::move(call), reply);
+    start(Json(*id), std::move(call), reply, batch);
     return std::nullopt;
   }
 
   // A call: a task of its own on a strand of its own, bound to the signal that a cancellation of its id
-  // emits. A call that waits runs on the pool; one of a batch or a long line that answers at once runs
-  // on the executor that took its line, never on the stream's thread.
-  void start(Json id, Call call, Reply reply) {
+  // emits, once there is room for it. A call that waits runs on the pool; one of a batch or a long
+  // line that answers at once runs on the executor that took its line, never on the stream's thread.
+  void start(Json id, Call call, Reply reply, std::shared_ptr<Batch> batch = {}) {
     const bool at_once = answers_at_once(server_, call);
     auto running = std::make_shared<Running>(asio::make_strand(at_once ? lane_ : requests_));
-    std::string key = key_of(id);
+    const std::size_t room = at_once ? least_answer_room : AnswerRooms::all().of(call);
     {
       std::lock_guard guard(lock_);
       // A line taken elsewhere as the connection closed starts nothing: its server may be gone.
       if (closed_) return;
       ++in_flight_;
-      running_.emplace(key, running);
+      running_.emplace(key_of(id), running);
+      if (batch) batch->expect(room);
+      admitted_.push_back(Admitted{std::move(id), std::move(call), std::move(reply), batch, std::move(running), room});
     }
-    auto task = [self = shared_from_this(), id = std::move(id), key, running, call = std::move(call),
-                 reply = std::move(reply)]() mutable -> awaitable<void> {
+    // A batch's calls start once all of them are read, with room for all their answers.
+    if (!batch) start_what_fits();
+  }
+
+  // Whether a call taking `room` fits beside the answers waiting for this client; one call always may
+  // when nothing runs and the client takes its answers. The caller holds lock_.
+  bool room_here(std::size_t room) const {
+    if (over()) return false;
+    return running_now_ == 0 || waiting_ + std::min(room, most_waiting) <= most_waiting;
+  }
+
+  // Starts the calls waiting, in the order they came, while they fit: fewer than calls_at_once
+  // running, room beside this client's answers, and room among all the sessions' (else the session
+  // waits in line for it). A call cancelled, or of a batch already too large, ends unstarted. Any
+  // thread.
+  void start_what_fits() {
+    std::vector<Admitted> starting;
+    std::vector<Admitted> unstarted;
+    bool leaves_line = false;
+    bool settled = false;
+    {
+      std::lock_guard guard(lock_);
+      for (auto it = admitted_.begin(); it != admitted_.end();) {
+        if (it->running->cancelled || (it->batch && it->batch->overflowed())) {
+          forget(*it);
+          unstarted.push_back(std::move(*it));
+          it = admitted_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      bool waits_for_all = false;
+      while (!closed_ && !admitted_.empty()) {
+        Admitted& next = admitted_.front();
+        if (running_now_ >= bounds().calls_at_once || !room_here(next.room)) break;
+        // A batch takes room for all its answers before its first call starts, a call alone for its own.
+        if (next.batch && !next.batch->roomed()) {
+          const std::size_t room = next.batch->room();
+          if (!Holders::all().reserve(*this, room, running_now_ == 0)) {
+            waits_for_all = true;
+            break;
+          }
+          next.batch->took_room(room);
+        } else if (!next.batch) {
+          if (!Holders::all().reserve(*this, next.room, running_now_ == 0)) {
+            waits_for_all = true;
+            break;
+          }
+          next.reserved = next.room;
+        }
+        ++running_now_;
+        starting.push_back(std::move(next));
+        admitted_.pop_front();
+      }
+      // Only a session whose next call waits for room among all keeps its place in line.
+      leaves_line = in_line_ && !waits_for_all;
+      in_line_ = waits_for_all;
+      settled = running_now_ == 0 && admitted_.empty();
+    }
+    if (settled)
+      Holders::all().settled(*this);
+    else if (leaves_line)
+      Holders::all().leave_line(*this);
+    for (auto& call : unstarted) end_unstarted(call);
+    for (auto& call : starting) run(std::move(call));
+    if (!starting.empty() || !unstarted.empty()) drained_.notify();
+  }
+
+  // A call admitted no longer looks for its cancellation; the caller holds lock_.
+  void forget(const Admitted& call) {
+    auto [from, to] = running_.equal_range(key_of(call.id));
+    for (auto it = from; it != to; ++it)
+      if (it->second == call.running) {
+        running_.erase(it);
+        break;
+      }
+  }
+
+  // A call that ends without running: cancelled before it started, or of a batch that is answered
+  // by its refusal anyway.
+  void end_unstarted(Admitted& call) {
+    if (call.running->cancelled) {
+      Json context = Json::object();
+      context["client"] = peer_.client_name ? Json(*peer_.client_name) : Json(nullptr);
+      context["ms"] = 0;
+      context["stoppedMs"] = 0;
+      context["reason"] = call.running->reason ? Json(*call.running->reason) : Json(nullptr);
+      logs::record(logs::Level::info, "mcp-cancelled", call.call.name, context);
+    }
+    call.reply(std::nullopt);
+    settle(false, true);
+  }
+
+  void run(Admitted admitted) {
+    auto running = admitted.running;
+    const bool at_once = answers_at_once(server_, admitted.call);
+    auto task = [self = shared_from_this(), admitted = std::move(admitted)]() mutable -> awaitable<void> {
       const auto started = std::chrono::steady_clock::now();
-      const std::string name = call.name;
+      // The call itself goes to the tool; its name and route stay for its end.
+      Call call = std::move(admitted.call);
+      admitted.call.name = call.name;
+      admitted.call.route = call.route;
       std::optional<CallResult> outcome;
       try {
         outcome = co_await make_call(self->server_, std::move(call), self->peer_);
       } catch (const std::exception& e) {
         // A cancelled task ends here, by the error its next wait threw.
-        if (!self->was_cancelled(*running))
+        if (!self->was_cancelled(*admitted.running))
           logs::record(logs::Level::error, "mcp-request-failed", std::string("an MCP request failed: ") + e.what());
       }
-      self->finish(key, running, id, name, started, std::move(outcome), reply);
+      self->finish(admitted, started, std::move(outcome));
     };
     // The call's log entry is written on this thread; a compaction it sets off is not.
     std::optional<logs::CompactingElsewhere> on_the_reading_thread;
@@ -767,25 +1049,23 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
                    asio::bind_cancellation_slot(running->signal.slot(), runtime::TaskEdge{"mcp request"}));
   }
 
-  // The end of a request's task: its answer, unless it was cancelled meanwhile.
-  void finish(const std::string& key, const std::shared_ptr<Running>& running, const Json& id,
-              const std::string& name, std::chrono::steady_clock::time_point started,
-              std::optional<CallResult> outcome, const Reply& reply) {
+  // The end of a request's task: its answer, unless it was cancelled meanwhile, and its room given
+  // back, once its answer counts where it waits.
+  void finish(Admitted& call, std::chrono::steady_clock::time_point started, std::optional<CallResult> outcome) {
     bool cancelled;
     std::optional<std::string> reason;
     std::chrono::steady_clock::time_point cancelled_at;
+    bool closed;
     {
       std::lock_guard guard(lock_);
-      auto [from, to] = running_.equal_range(key);
-      for (auto it = from; it != to; ++it)
-        if (it->second == running) {
-          running_.erase(it);
-          break;
-        }
-      cancelled = running->cancelled;
-      reason = running->reason;
-      cancelled_at = running->cancelled_at;
+      forget(call);
+      cancelled = call.running->cancelled;
+      reason = call.running->reason;
+      cancelled_at = call.running->cancelled_at;
+      closed = closed_;
     }
+    // What a call made for a connection that closed meanwhile goes back to the system as it is let go.
+    if (closed) give_back_memory();
     if (cancelled) {
       const auto ended = std::chrono::steady_clock::now();
       Json context = Json::object();
@@ -793,12 +1073,21 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
       context["ms"] = ms_between(started, ended);
       context["stoppedMs"] = ms_between(cancelled_at, ended);
       context["reason"] = reason ? Json(*reason) : Json(nullptr);
-      logs::record(logs::Level::info, "mcp-cancelled", name, context);
-      reply(std::nullopt);
+      logs::record(logs::Level::info, "mcp-cancelled", call.call.name, context);
+      call.reply(std::nullopt);
     } else {
-      reply(answer_of(id, outcome ? std::move(*outcome) : quorvel::core::fail(CallError{-32603, "Internal error"})));
+      Outgoing answer = answer_of(call.id, outcome ? std::move(*outcome) : quorvel::core::fail(CallError{-32603, "Internal error"}));
+      AnswerRooms::all().learn(call.call.route, memory_of(answer));
+      call.reply(std::move(answer));
     }
+    {
+      std::lock_guard guard(lock_);
+      --running_now_;
+    }
+    Holders::all().unreserve(call.reserved);
     settle(false, true);
+    start_what_fits();
+    drained_.notify();
   }
 
   bool was_cancelled(const Running& running) {
@@ -817,12 +1106,16 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
     std::optional<std::string> reason;
     if (auto r = params->find("reason"); r != params->end() && r->is_string()) reason = r->get<std::string>();
     std::vector<std::shared_ptr<Running>> stopping;
+    bool unstarted;
     {
       std::lock_guard guard(lock_);
       auto [from, to] = running_.equal_range(key_of(*id));
       for (auto it = from; it != to; ++it) mark_cancelled(it->second, reason, stopping);
+      unstarted = !admitted_.empty();
     }
     stop(stopping);
+    // One that had not started yet ends here.
+    if (unstarted) start_what_fits();
   }
 
   // Every request in flight, as if each had been cancelled by its id.
@@ -915,8 +1208,15 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   bool closed_ = false;
   bool reading_ = true;
   bool writing_ = false;  // the writer holds lines it is sending
-  int in_flight_ = 0;
+  int in_flight_ = 0;  // the calls admitted, started or not, that have not ended
   std::multimap<std::string, std::shared_ptr<Running>> running_;  // by the key of their ids
+  std::deque<Admitted> admitted_;  // read, waiting for room to start
+  std::size_t running_now_ = 0;    // the calls started and not ended
+  bool in_line_ = false;           // waiting for room among all the sessions'
+  std::atomic<bool> room_told_{false};  // a start after room came back is on its way
+  std::atomic<Clock::rep> moved_{Clock::now().time_since_epoch().count()};  // a line ended or bytes were taken
+  std::atomic<bool> taking_{false};  // a line is worked on off the stream's thread
+  std::optional<LongReader> long_reader_;  // the reader's, while it reads a long line elsewhere
 };
 
 }  // namespace
@@ -938,12 +1238,12 @@ awaitable<void> serve_connection(Server server, ipc::Connection stream, asio::an
         .close = [kept = std::weak_ptr(session)] {
           if (auto session = kept.lock()) session->close();
         },
-        .idle_since = [kept = std::weak_ptr(session)]() -> std::optional<Clock::time_point> {
-          if (auto session = kept.lock()) return session->idle_since();
+        .still_since = [kept = std::weak_ptr(session)]() -> std::optional<Clock::time_point> {
+          if (auto session = kept.lock()) return session->still_since();
           return std::nullopt;
         },
-        .close_idle = [kept = std::weak_ptr(session)] {
-          if (auto session = kept.lock()) session->close_idle();
+        .close_still = [kept = std::weak_ptr(session)] {
+          if (auto session = kept.lock()) session->close_still();
         }};
     if (!connections->enter(session.get(), std::move(open))) co_return;
     leaving.connections = std::move(connections);

@@ -6,11 +6,13 @@
 #include "mcp/session.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -21,7 +23,9 @@
 #include "app_state.hpp"
 #include "headless_app.hpp"
 #include "kept_pages/kept.hpp"
+#include "mcp/outgoing.hpp"
 #include "mcp/server.hpp"
+#include "mcp/socket.hpp"
 #include "support/app_harness.hpp"
 #include "support/fake_api.hpp"
 #include "support/socket_listener.hpp"
@@ -374,6 +378,236 @@ TEST_F(Sessions, a_message_of_many_members_is_read_and_a_member_given_twice_name
     EXPECT_EQ(heard(fd), Json::parse(R"({"jsonrpc":"2.0","id":8,"error":{"code":-32600,)"
                                      R"("message":"Invalid request: duplicate field `m4321`"}})"));
   }
+}
+
+// The bounds as they were, back once a test that changed them ends.
+struct KeptBounds {
+  Bounds kept = bounds();
+  ~KeptBounds() { bounds() = kept; }
+};
+
+// A page of list_assets of a hundred assets, each with a note of `note` bytes: its tool's answer, the
+// page as text and as structured content, is about twice the notes.
+std::string asset_page(std::size_t note) {
+  Json assets = Json::array();
+  for (int i = 0; i < 100; ++i)
+    assets.push_back({{"id", "a" + std::to_string(i)}, {"kind", "file"}, {"name", "f.pdf"}, {"mime", "application/pdf"},
+                      {"bytes", 3}, {"purpose", "reference"}, {"shippedAt", nullptr}, {"note", std::string(note, 'n')},
+                      {"alt", nullptr}, {"source", "url"}, {"sourceUrl", nullptr}, {"tags", Json::array()},
+                      {"inUse", nullptr}, {"createdBy", "u1"}, {"createdAt", 1}, {"updatedAt", 2}});
+  return Json{{"assets", assets}, {"next", nullptr}}.dump();
+}
+
+constexpr const char* assets = "/v1/orgs/o1/assets";
+
+// A client that asks and reads nothing runs no more calls at once than a connection may, a batch's
+// as its lines' alone: the lines after them wait unread (a ping sent behind them is not answered
+// before them), and one more call starts as each ends. Each answer still comes whole.
+TEST_F(Sessions, a_connection_runs_a_few_calls_at_once_and_its_later_lines_wait_unread) {
+  const std::size_t most = bounds().calls_at_once;
+  constexpr int calls = 20;
+  for (const bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "one batch" : "lines");
+    // Each call reads a run of its own, held until the test lets it go.
+    const std::string gate = batched ? "batch-" : "lines-";
+    const auto path = [&](int i) { return "/v1/orgs/o1/runs/" + gate + std::to_string(i); };
+    for (int i = 0; i < calls; ++i) {
+      Reply held = Reply::json(200, a_run);
+      held.hold = gate + std::to_string(i);
+      fake().route("GET", path(i), held);
+      fake().route("GET", path(i) + "/scrapes", Reply::json(200, R"({"scrapes":[],"next":null})"));
+    }
+    const auto started = [&] {
+      return std::size_t(std::ranges::count_if(fake().requests(), [&](const Recorded& r) {
+        return r.target.starts_with("/v1/orgs/o1/runs/" + gate) && r.target.find("/scrapes") == std::string::npos;
+      }));
+    };
+    auto fd = client(batched ? "2025-03-26" : "2025-06-18");
+    std::string asked;
+    for (int i = 0; i < calls; ++i) {
+      const auto call = call_line(std::to_string(i), "get_run", {{"runId", gate + std::to_string(i)}});
+      asked += batched ? (i == 0 ? "[" : ",") + call : call + "\n";
+    }
+    if (batched) asked += "]\n";
+    asked += ping_line(100) + "\n";
+    ASSERT_TRUE(testing::write_all(fd.get(), asked));
+    ASSERT_TRUE(fake().wait_for_holding(most, gate));
+    // The first calls started: let one end, and one more starts in its place.
+    int first = -1;
+    for (int i = 0; i < calls && first < 0; ++i)
+      if (std::ranges::any_of(fake().requests(), [&](const Recorded& r) { return r.target == path(i); })) first = i;
+    fake().release(gate + std::to_string(first));
+    ASSERT_TRUE(testing::eventually([&] { return started() == most + 1 && fake().holding(gate) == most; }))
+        << started() << " calls reached the server, " << fake().holding(gate) << " held";
+    if (!batched) {
+      const auto answer = heard(fd);
+      EXPECT_EQ(answer["id"], first) << "the ping was answered before the calls sent ahead of it";
+      EXPECT_EQ(answer["result"]["isError"], false) << answer.dump();
+    }
+    for (int i = 0; i < calls; ++i) fake().release(gate + std::to_string(i));
+    if (batched) {
+      // The ping is read once the batch's last call has started, and answered before or after it.
+      auto answers = Json::parse(testing::read_line(fd.get(), 60s));
+      auto other = Json::parse(testing::read_line(fd.get(), 60s));
+      if (!answers.is_array()) std::swap(answers, other);
+      EXPECT_EQ(other["id"], 100);
+      ASSERT_TRUE(answers.is_array());
+      EXPECT_EQ(answers.size(), std::size_t(calls));
+      for (auto& answer : answers) EXPECT_EQ(answer["result"]["isError"], false) << answer.dump();
+    } else {
+      // The ping comes once the last calls have started, before or after their answers.
+      std::set<int> answered;
+      for (int i = 1; i <= calls; ++i) {
+        auto answer = Json::parse(testing::read_line(fd.get(), 60s));
+        if (answer["id"] != 100) {
+          EXPECT_EQ(answer["result"]["isError"], false) << answer.dump();
+        }
+        answered.insert(answer["id"].get<int>());
+      }
+      EXPECT_EQ(answered.size(), std::size_t(calls));
+      EXPECT_TRUE(answered.contains(100));
+    }
+    EXPECT_EQ(started(), std::size_t(calls));
+  }
+}
+
+// Clients each sending one batch whose answers, beside the others', pass what all connections may
+// hold, and then reading: each batch starts its calls only while there is room for their answers
+// (one at a time going on past it), so none is closed for what they hold together and every batch is
+// answered whole.
+TEST_F(Sessions, batches_that_together_pass_the_bound_are_each_answered_whole) {
+  KeptBounds kept;
+  bounds().held_in_all = std::size_t(16) << 20;
+  bounds().over_all = 200ms;
+  bounds().progress = 100ms;
+  bounds().stall = 10min;
+  fake().route("GET", assets, Reply::json(200, asset_page(5000)));
+  Reply slow = Reply::json(200, a_run);
+  slow.delay = 1500ms;
+  fake().route("GET", run, slow);
+  constexpr int clients = 8;
+  constexpr int each = 6;
+  std::string batch = "[";
+  for (int i = 0; i < each; ++i) batch += call_line(std::to_string(i), "list_assets", {{"limit", 100}}) + ",";
+  batch += call_line("99", "get_run", {{"runId", "r1"}}) + "]";
+  std::vector<UniqueFd> fds;
+  for (int i = 0; i < clients; ++i) fds.push_back(client("2025-03-26"));
+  const std::size_t before = held_together();
+  std::vector<std::string> answered(clients);
+  {
+    std::vector<std::thread> readers;
+    for (int i = 0; i < clients; ++i) {
+      say(fds[i], batch);
+      readers.emplace_back([&, i] { answered[i] = testing::read_long_line(fds[i].get()); });
+    }
+    for (auto& reader : readers) reader.join();
+  }
+  for (int i = 0; i < clients; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(answered[i].empty()) << "closed without its answer";
+    auto answers = Json::parse(answered[i]);
+    ASSERT_TRUE(answers.is_array());
+    EXPECT_EQ(answers.size(), std::size_t(each + 1));
+    for (auto& answer : answers) EXPECT_EQ(answer["result"]["isError"], false) << answer.dump().substr(0, 300);
+  }
+  EXPECT_TRUE(log_entries("mcp-memory-bound").empty());
+  EXPECT_TRUE(testing::eventually([&] { return held_together() <= before; })) << held_together() - before;
+}
+
+// A batch whose answers pass the most one answer may carry is refused whole, with one error, and
+// starts none of its calls still waiting once it has: of a hundred calls of 2 MiB answers, not many
+// more reach the server than the 64 MiB took. What they made is let go.
+TEST_F(Sessions, a_batch_past_its_limit_starts_no_more_of_its_calls) {
+  fake().route("GET", assets, Reply::json(200, asset_page(10000)));
+  auto fd = client("2025-03-26");
+  const std::size_t before = held_together();
+  constexpr int calls = 100;
+  std::string batch = "[";
+  // Each asks a page of its own size, so that no two are one request to the server.
+  for (int i = 0; i < calls; ++i) batch += (i ? "," : "") + call_line(std::to_string(i), "list_assets", {{"limit", i + 1}});
+  say(fd, batch + "]");
+  auto answer = Json::parse(testing::read_line(fd.get(), 120s));
+  EXPECT_EQ(answer["error"]["message"], Batch::too_large_batch()) << answer.dump().substr(0, 300);
+  const auto asked = std::size_t(std::ranges::count_if(fake().requests(), [](const Recorded& r) {
+    return r.target.starts_with(assets);
+  }));
+  std::printf("%zu of %d calls reached the server\n", asked, calls);
+  EXPECT_LT(asked, std::size_t(32 + 2 * bounds().calls_at_once));
+  say(fd, ping_line(2));
+  EXPECT_EQ(heard(fd)["id"], 2);
+  EXPECT_TRUE(testing::eventually([&] { return held_together() <= before; })) << held_together() - before;
+}
+
+// At the most connections the server takes, the one still the longest makes room for a new client,
+// and is told why before its end: an idle one first, then one holding a line begun long ago whose
+// bytes still trickle in. A newcomer that finds none still waits for one, and is told it is refused
+// only once its wait is over.
+class Crowded : public Sessions {
+ protected:
+  void SetUp() override {
+    bounds().connections = 4;
+    bounds().idle = 300ms;
+    Sessions::SetUp();
+  }
+  KeptBounds kept_;
+};
+
+bool told_made_room(const UniqueFd& fd) {
+  return testing::read_line(fd.get(), 60s) + "\n" == made_room_line() && testing::reaches_end(fd.get(), 60s);
+}
+
+TEST_F(Crowded, the_connection_still_the_longest_makes_room_and_is_told_why) {
+  std::vector<UniqueFd> open;
+  for (int i = 0; i < 4; ++i) open.push_back(client());
+  for (int i = 1; i < 4; ++i) ASSERT_TRUE(testing::write_all(open[i].get(), R"({"jsonrpc":"2.0","id":3,"method":"ping")"));
+  std::jthread trickle([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      for (int i = 1; i < 4; ++i) (void)::send(open[i].get(), " ", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+  auto first = client();
+  say(first, ping_line(1));
+  EXPECT_EQ(heard(first)["id"], 1);
+  EXPECT_TRUE(told_made_room(open[0])) << "the idle connection was not told";
+  auto second = client();
+  say(second, ping_line(2));
+  EXPECT_EQ(heard(second)["id"], 2);
+  trickle.request_stop();
+  trickle.join();
+  EXPECT_TRUE(told_made_room(open[1])) << "the trickling line was not told";
+}
+
+TEST_F(Crowded, a_newcomer_waits_for_a_connection_to_make_room) {
+  Reply held = Reply::json(200, a_run);
+  held.hold = "busy";
+  std::vector<UniqueFd> busy;
+  for (int i = 0; i < 4; ++i) {
+    const std::string id = "busy" + std::to_string(i);
+    fake().route("GET", "/v1/orgs/o1/runs/" + id, held);
+    fake().route("GET", "/v1/orgs/o1/runs/" + id + "/scrapes", Reply::json(200, R"({"scrapes":[],"next":null})"));
+    busy.push_back(client());
+    say(busy.back(), call_line(std::to_string(i), "get_run", {{"runId", id}}));
+  }
+  ASSERT_TRUE(fake().wait_for_holding(4, "busy"));
+  // Nothing is still while its call runs: the newcomer waits, and is refused once its wait is over.
+  bounds().newcomer_waits = 200ms;
+  auto refused = testing::connect_to(home.data_folder() / "mcp.sock");
+  EXPECT_EQ(testing::read_line(refused.get(), 60s) + "\n", ipc::refusal_line());
+  // With room made while it waits, it is served.
+  bounds().newcomer_waits = 60s;
+  auto waiting = testing::connect_to(home.data_folder() / "mcp.sock");
+  fake().release("busy");
+  for (auto& fd : busy) EXPECT_EQ(heard(fd)["result"]["isError"], false);
+  testing::write_all(waiting.get(), R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":")"
+                                    R"(2025-06-18","capabilities":{},"clientInfo":{"name":"test","version":"1"}}})" "\n");
+  EXPECT_EQ(Json::parse(testing::read_line(waiting.get(), 60s))["id"], 0);
+  const auto closed = [](const UniqueFd& fd) {
+    pollfd ended{fd.get(), POLLRDHUP, 0};
+    return ::poll(&ended, 1, 0) == 1 && (ended.revents & (POLLRDHUP | POLLHUP)) != 0;
+  };
+  ASSERT_TRUE(testing::eventually([&] { return std::ranges::any_of(busy, closed); })) << "none made room";
+  EXPECT_TRUE(told_made_room(*std::ranges::find_if(busy, closed)));
 }
 
 // The state of a signed-in session whose pool runs on the given context.

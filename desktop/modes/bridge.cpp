@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "base/folder_move.hpp"
 #include "base/paths.hpp"
 #include "integrations/process_path.hpp"
+#include "mcp/connections.hpp"
 #include "runtime/sync.hpp"
 #include "storage/descriptor.hpp"
 
@@ -111,13 +114,40 @@ Result<std::size_t> read_some(int from, Read read) {
   }
 }
 
+// The application's sentence, when `bytes` are the line it says it by before it closes a connection:
+// its refusal of it (ipc::refusal_line) or its close to make room for another (mcp::made_room_line).
+// Such a line comes alone, as the last thing the connection carries.
+const std::string& refusal() {
+  static const std::string line = ipc::refusal_line();
+  return line;
+}
+const std::string& made_room() {
+  static const std::string line = mcp::made_room_line();
+  return line;
+}
+
+std::optional<std::string> said_by(std::string_view bytes) {
+  if (bytes == refusal()) return std::string(ipc::refused_sentence);
+  if (bytes == made_room()) return std::string(mcp::made_room_sentence);
+  return std::nullopt;
+}
+
+bool said_sentence(std::string_view message) {
+  return message == ipc::refused_sentence || message == mcp::made_room_sentence;
+}
+
+bool may_be_said(std::size_t n) { return n == refusal().size() || n == made_room().size(); }
+
 // One direction of the relay, on a thread of its own, in plain blocking reads and writes: a message
 // costs one read and one write, where a reactor adds a wait and a read that finds nothing to each.
-Result<void> relay(int from, int to) {
+// The answers' direction (`answers`) ends with the application's sentence rather than pass it on.
+Result<void> relay(int from, int to, bool answers = false) {
   std::vector<char> buffer(first_piece);
   for (;;) {
     QV_TRY(const std::size_t n, read_some(from, [&] { return ::read(from, buffer.data(), buffer.size()); }));
     if (n == 0) return {};
+    if (answers && may_be_said(n))
+      if (auto sentence = said_by(std::string_view(buffer.data(), n))) return fail(std::move(*sentence));
     QV_CHECK(write_all(to, buffer.data(), n));
     if (n == buffer.size() && buffer.size() < largest_piece) buffer.resize(buffer.size() * 2);
   }
@@ -140,16 +170,25 @@ Result<void> drain(int pipe, int to) {
 // answer still in one call each way.
 Result<void> relay_spliced(int from, int to) {
   int ends[2] = {-1, -1};
-  if (::pipe2(ends, O_CLOEXEC) != 0) return relay(from, to);
+  if (::pipe2(ends, O_CLOEXEC) != 0) return relay(from, to, true);
   const file_system::Descriptor pipe_out(ends[0]);
   const file_system::Descriptor pipe_in(ends[1]);
   (void)::fcntl(pipe_in.get(), F_SETPIPE_SZ, int(largest_piece / 4));
   const int held = ::fcntl(pipe_in.get(), F_GETPIPE_SZ);
   const std::size_t room = held > 0 ? std::size_t(held) : first_piece;
+  std::string said;
   for (;;) {
     QV_TRY(const std::size_t n,
            read_some(from, [&] { return ::splice(from, nullptr, pipe_in.get(), nullptr, room, SPLICE_F_MOVE); }));
     if (n == 0) return {};
+    // What is as long as the application's last line is looked at, and goes on by hand.
+    if (may_be_said(n)) {
+      said.resize(n);
+      if (::read(pipe_out.get(), said.data(), n) != ssize_t(n)) return fail(os_error(errno));
+      if (auto sentence = said_by(said)) return fail(std::move(*sentence));
+      QV_CHECK(write_all(to, said.data(), n));
+      continue;
+    }
     for (std::size_t left = n; left > 0;) {
       const ssize_t m = ::splice(pipe_out.get(), nullptr, to, nullptr, left, SPLICE_F_MOVE);
       const int e = errno;
@@ -160,7 +199,7 @@ Result<void> relay_spliced(int from, int to) {
       } else if (e == EINVAL) {
         // This output takes no splice after all: what the pipe holds goes by hand, the rest as ever.
         QV_CHECK(drain(pipe_out.get(), to));
-        return relay(from, to);
+        return relay(from, to, true);
       } else if (e != EINTR) {
         return fail(os_error(e));
       }
@@ -182,14 +221,14 @@ void widen_pipe(int fd) {
 
 }  // namespace
 
-bool refused(int socket, Wait wait) {
-  const std::string line = ipc::refusal_line();
-  std::string first(line.size(), '\0');
+std::optional<std::string> told(int socket, Wait wait) {
+  std::string first(std::max(refusal().size(), made_room().size()) + 1, '\0');
   ssize_t n;
   do {
     n = ::recv(socket, first.data(), first.size(), MSG_PEEK | (wait == Wait::for_bytes ? 0 : MSG_DONTWAIT));
   } while (n < 0 && errno == EINTR);
-  return n == ssize_t(line.size()) && first == line;
+  if (n <= 0) return std::nullopt;
+  return said_by(std::string_view(first.data(), std::size_t(n)));
 }
 
 Task<ipc::Connection> connect_or_launch(LaunchSettings settings) {
@@ -239,23 +278,47 @@ Task<void> run() {
   using FirstEnd = runtime::Oneshot<Result<void>>;
   auto [tell, ended] = FirstEnd::make(co_await asio::this_coro::executor);
   auto first = std::make_shared<FirstEnd::Sender>(std::move(tell));
-  // A connection the application could not take is said so, not passed on as an answer. The answers'
-  // direction marks it before anything is read, so that whichever direction ends first it is known.
-  auto refusal = std::make_shared<std::atomic<bool>>(false);
-  std::thread([first, socket] { first->send(relay(STDIN_FILENO, socket)); }).detach();
-  std::thread([first, socket, refusal] {
-    if (refused(socket, Wait::for_bytes)) {
-      refusal->store(true);
-      first->send(fail(std::string(ipc::refused_sentence)));
-      return;
+  // A connection the application could not take, or closed to make room for another, is said so, not
+  // passed on as an answer. The answers' direction keeps the sentence it met; the other, failing
+  // first (a write to a connection the application closed), waits a moment for it to end, since the
+  // sentence may be in its hands, read but not yet looked at. One neither met is still in the socket.
+  struct Ends {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool answers_ended = false;
+    std::optional<std::string> sentence;
+  };
+  auto ends = std::make_shared<Ends>();
+  std::thread([first, socket, ends] {
+    auto outcome = relay(STDIN_FILENO, socket);
+    if (!outcome) {
+      std::unique_lock lock(ends->lock);
+      ends->changed.wait_for(lock, std::chrono::seconds(1), [&] { return ends->answers_ended; });
     }
-    first->send(takes_splice(STDOUT_FILENO) ? relay_spliced(socket, STDOUT_FILENO) : relay(socket, STDOUT_FILENO));
+    first->send(std::move(outcome));
+  }).detach();
+  std::thread([first, socket, ends] {
+    auto outcome = takes_splice(STDOUT_FILENO) ? relay_spliced(socket, STDOUT_FILENO) : relay(socket, STDOUT_FILENO, true);
+    {
+      const std::lock_guard lock(ends->lock);
+      if (!outcome && said_sentence(outcome.error().message)) ends->sentence = outcome.error().message;
+      ends->answers_ended = true;
+    }
+    ends->changed.notify_all();
+    first->send(std::move(outcome));
   }).detach();
   first.reset();
   // Each direction tells its end before it lets go of the sender, so an end always comes.
   auto outcome = co_await ended.receive();
-  if (outcome && !*outcome && (refused(socket, Wait::no) || refusal->load()))
-    outcome = Result<void>(fail(std::string(ipc::refused_sentence)));
+  if (outcome && !*outcome) {
+    std::optional<std::string> sentence;
+    {
+      const std::lock_guard lock(ends->lock);
+      sentence = ends->sentence;
+    }
+    if (!sentence) sentence = told(socket, Wait::no);
+    if (sentence) outcome = Result<void>(fail(std::move(*sentence)));
+  }
   ::shutdown(socket, SHUT_RDWR);
   co_return outcome ? std::move(*outcome) : Result<void>();
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/result.hpp"
@@ -29,13 +30,15 @@ struct LaunchSettings {
 // until the deadline, and past it while a start is moving the old data folder.
 Task<ipc::Connection> connect_or_launch(LaunchSettings settings = {});
 
-// Whether what the application sent first on the connection is its refusal of it (ipc::refusal_line),
-// waiting for its first bytes or not.
+// The sentence of the application's last line on a connection, when what waits there (its bytes
+// once some came, or what is there now) is that line alone: its refusal of the connection
+// (ipc::refusal_line) or its close to make room for another (mcp::made_room_line).
 enum class Wait { for_bytes, no };
-bool refused(int socket, Wait wait);
+std::optional<std::string> told(int socket, Wait wait);
 
 // Copies bytes both ways, unchanged, until either side ends. Success when a side reached its end;
-// the application's refusal of the connection fails with its sentence.
+// the application's refusal of the connection, or its close of it to make room, fails with its
+// sentence.
 Task<void> run();
 
 }  // namespace quorvel::bridge

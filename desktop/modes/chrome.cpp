@@ -78,10 +78,10 @@ Task<void> run_host() {
   StandardStreams stdio(co_await asio::this_coro::executor);
   auto ended = co_await (chrome_to_socket(stdio.in(), connection) || socket_to_chrome(connection, stdio.out()));
   Result<void> outcome = std::visit([](auto& outcome) { return std::move(outcome); }, ended);
-  // A connection the application could not take ends the host with its sentence, whichever direction
-  // met the close first.
-  if (!outcome && bridge::refused(connection.native_handle(), bridge::Wait::no))
-    co_return fail(std::string(ipc::refused_sentence));
+  // A connection the application could not take, or closed to make room, ends the host with its
+  // sentence, whichever direction met the close first.
+  if (!outcome)
+    if (auto why = bridge::told(connection.native_handle(), bridge::Wait::no)) co_return fail(std::move(*why));
   co_return outcome;
 }
 

@@ -12,6 +12,7 @@
 #include <boost/asio/write.hpp>
 
 #include "core/result.hpp"
+#include "mcp/connections.hpp"
 #include "mcp/socket.hpp"
 #include "modes/chrome.hpp"
 #include "runtime/asio.hpp"
@@ -56,6 +57,7 @@ Task<void> socket_to_chrome(Socket& socket, Out& out) {
   std::size_t searched = 0;  // bytes of pending already known to hold no line feed
   bool ended = false;
   bool first = true;  // the application's refusal of the connection comes as its first line
+  const std::string made_room_line = mcp::made_room_line();
   std::array<char, 8192> chunk;
   for (;;) {
     std::string line;
@@ -85,6 +87,9 @@ Task<void> socket_to_chrome(Socket& socket, Out& out) {
 
     if (first && line + '\n' == ipc::refusal_line()) co_return quorvel::core::fail(std::string(ipc::refused_sentence));
     first = false;
+    // The application closed the connection to make room for another: said as the host's own.
+    if (line.size() + 1 == made_room_line.size() && line + '\n' == made_room_line)
+      co_return quorvel::core::fail(std::string(mcp::made_room_sentence));
     QV_CO_TRY(auto answer, answer_for_chrome(line));
     if (!answer) continue;
     // The length field is 32 bits in the machine's own order.

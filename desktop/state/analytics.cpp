@@ -37,7 +37,7 @@ Task<core::analytics::Analytics> Analytics::analytics(std::uint32_t days) {
   core::analytics::Analytics out;
   out.days = calendar::count_days(facts.collected, first, today);
   out.leads = calendar::count_leads(facts.standings, today);
-  out.tiers = calendar::count_tiers(snapshot->order);
+  out.tiers = calendar::count_tiers(snapshot->order());
   out.stage_moves = std::move(facts.stage_moves);
   co_return out;
 }

@@ -47,13 +47,22 @@ Task<std::vector<leads::Lead>> Leads::all() {
   co_return std::move(listed.leads);
 }
 
+namespace {
+
+// What a query reads of the run-order snapshot.
+RunOrderUse use_of(const search::Query& query) {
+  return search::reads_places(query) ? RunOrderUse::order : RunOrderUse::leads;
+}
+
+}  // namespace
+
 Task<search::Page> Leads::list(search::Query query) {
-  QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
+  QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot(use_of(query)));
   co_return listing_of(*snapshot).page(query);
 }
 
 Task<LeadsInPlace> Leads::list_in_place(search::Query query) {
-  QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot());
+  QV_CO_TRY(auto snapshot, co_await shared_.run_order_snapshot(use_of(query)));
   QV_CO_TRY(auto page, listing_of(*snapshot).view(query));
   co_return LeadsInPlace{std::move(page), std::move(snapshot)};
 }

@@ -22,7 +22,7 @@ constexpr std::uint32_t page_size = 20;
 
 Task<std::vector<core::priority::RunOrderEntry>> run_order_of(Shared& shared) {
   QV_CO_TRY(auto snapshot, co_await shared.run_order_snapshot());
-  co_return snapshot->order;
+  co_return snapshot->order();
 }
 
 }  // namespace

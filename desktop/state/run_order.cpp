@@ -78,17 +78,23 @@ std::int64_t wall_clock_ms() {
   return since.count() < 0 ? 0 : since.count();
 }
 
-// A snapshot with its listing, which reads its two lists: every snapshot is built as one.
+// A snapshot with its listing, which reads its two lists, and whether the answer of the call that
+// built it is out: every snapshot is built as one.
 struct Listed final : RunOrderSnapshot {
-  explicit Listed(RunOrderSnapshot built) : RunOrderSnapshot(std::move(built)), listing(leads, order) {}
+  Listed(std::vector<leads::Lead> leads, priority::Unordered unordered, std::chrono::steady_clock::time_point built_at,
+         std::string owner, const asio::any_io_executor& ex)
+      : RunOrderSnapshot(std::move(leads), std::move(unordered), built_at, std::move(owner)),
+        listing(this->leads, [this] { return std::span<const priority::RunOrderEntry>(order()); }),
+        answered(ex) {}
   core::search::Listing listing;
+  mutable runtime::Gate answered;  // open once no call that built it is still answering
 };
 
 // How many leads make a snapshot whose freed memory goes back to the system when it is dropped.
 constexpr std::size_t large_snapshot = 10'000;
 
-// How long after a snapshot is built its leads' places in run order are found, unless a query needs
-// them first: found at once, they ran beside the answer of the call that asked for the snapshot and
+// How long after the answer of the call that built a snapshot its run order is sorted and its leads'
+// places in it found, unless a query needs them first: done at once, they ran beside that answer and
 // took from its CPU while it was written.
 constexpr auto place_after = std::chrono::milliseconds(300);
 
@@ -108,7 +114,7 @@ struct RunOrderGathering {
   leads::Leads leads;
   std::optional<leads::Candidates> candidates;
   std::optional<std::vector<std::string>> ranked;
-  std::vector<priority::RunOrderEntry> order;
+  priority::Unordered order;
   bool leads_in = false;
   std::vector<leads::Candidate> spent;  // the candidates, when the lead list came in before them
   std::optional<quorvel::core::Error> failed;  // the first
@@ -135,8 +141,9 @@ namespace {
 
 using Gathering = RunOrderGathering;
 
-// The candidates in run order, once both they and the ranked tags are in; the task whose answer
-// completes the pair does it, outside the lock.
+// The candidates' entries and what their run order is decided by, once both they and the ranked
+// tags are in; the task whose answer completes the pair takes them, outside the lock. The sort itself
+// waits for the snapshot's first answer.
 void order_when_both_in(Gathering& g, std::unique_lock<std::mutex>& guard) {
   if (!g.candidates || !g.ranked || g.failed) return;
   auto candidates = std::move(g.candidates->leads);
@@ -145,13 +152,7 @@ void order_when_both_in(Gathering& g, std::unique_lock<std::mutex>& guard) {
   g.ranked.reset();
   const bool leads_in = g.leads_in;
   guard.unlock();
-  const std::int64_t now = wall_clock_ms();
-  priority::sort_candidates(candidates, ranked, now, schedule::local_zone());
-  std::vector<priority::RunOrderEntry> order;
-  order.reserve(candidates.size());
-  for (auto& c : candidates)
-    order.push_back(priority::RunOrderEntry{std::move(c.lead_id), c.checked_at, c.posted_at,
-                                            priority::tier_of(c, now), priority::band_of(c)});
+  auto order = priority::unordered(candidates, ranked, wall_clock_ms(), schedule::local_zone());
   // The candidates go before the lead list's reading ends, and so do their pages: kept by the
   // allocator for their thread, they would stand beside the lead list's records at their peak. Once
   // the lead list is in, they go after the answer.
@@ -200,18 +201,53 @@ void gather(const asio::any_io_executor& ex, std::shared_ptr<Gathering> g, cloud
 
 }  // namespace
 
+namespace {
+
+// The run order sorted and the leads placed a moment after the snapshot's first answer is out.
+void place_later(const asio::any_io_executor& ex, std::shared_ptr<const RunOrderSnapshot> snapshot) {
+  auto timer = std::make_shared<asio::steady_timer>(ex, place_after);
+  timer->async_wait([timer, snapshot = std::move(snapshot)](error_code ec) {
+    if (!ec) listing_of(*snapshot).place();
+  });
+}
+
+// The snapshot as the call that built it holds it while it answers: when the last copy goes, the
+// answer is out, and whoever waits for the run order goes on.
+std::shared_ptr<const RunOrderSnapshot> held_while_answering(std::shared_ptr<const RunOrderSnapshot> snapshot,
+                                                             const asio::any_io_executor& ex) {
+  const RunOrderSnapshot* at = snapshot.get();
+  return std::shared_ptr<const RunOrderSnapshot>(at, [snapshot = std::move(snapshot), ex](const RunOrderSnapshot*) mutable {
+    static_cast<const Listed&>(*snapshot).answered.open();
+    place_later(ex, std::move(snapshot));
+  });
+}
+
+// A served snapshot, once the call that built it has answered when its run order is wanted.
+Task<std::shared_ptr<const RunOrderSnapshot>> served_for(std::shared_ptr<const RunOrderSnapshot> snapshot,
+                                                         RunOrderUse use) {
+  auto& answered = static_cast<const Listed&>(*snapshot).answered;
+  if (use == RunOrderUse::order && !answered.is_open()) co_await answered.wait();
+  co_return snapshot;
+}
+
+}  // namespace
+
+const std::vector<priority::RunOrderEntry>& RunOrderSnapshot::order() const {
+  std::call_once(ordered_, [&] { order_ = priority::in_run_order(std::move(unordered_)); });
+  return order_;
+}
+
 const core::search::Listing& listing_of(const RunOrderSnapshot& snapshot) {
   return static_cast<const Listed&>(snapshot).listing;
 }
 
-Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
-  QV_CO_TRY(auto scope, this->scope());
-  const std::string owner = cache_owner(scope);
-  if (auto served = run_order.served(owner)) co_return served;
-  auto guard = co_await run_order.build.lock();
-  // A build that held the lock may have just stored one.
-  if (auto served = run_order.served(owner)) co_return served;
+namespace {
 
+// Under the build lock.
+Task<std::shared_ptr<const RunOrderSnapshot>> built_afresh(Shared& shared, const cloud::Scope& scope,
+                                                           const std::string& owner, RunOrderUse use) {
+  auto& run_order = shared.run_order;
+  const auto& executor = shared.executor;
   auto g = run_order.take_pending(owner);
   if (!g) {
     g = std::make_shared<Gathering>(executor, owner, run_order_timing().clock());
@@ -233,18 +269,17 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
     if (g->failed) co_return quorvel::core::fail(g->failed->message);
   }
 
-  RunOrderSnapshot built;
+  std::vector<leads::Lead> listed_leads;
+  priority::Unordered order;
   std::vector<leads::Candidate> spent;
   {
     std::lock_guard lock(g->lock);
-    built.leads = std::move(g->leads.leads);
-    built.order = std::move(g->order);
+    listed_leads = std::move(g->leads.leads);
+    order = std::move(g->order);
     spent = std::move(g->spent);
   }
-  built.built_at = run_order_timing().clock();
-  built.owner = owner;
-  auto* listed = new Listed(std::move(built));
-  std::shared_ptr<const RunOrderSnapshot> shared(listed, [](const Listed* snapshot) {
+  auto* listed = new Listed(std::move(listed_leads), std::move(order), run_order_timing().clock(), owner, executor);
+  std::shared_ptr<const RunOrderSnapshot> snapshot(listed, [](const Listed* snapshot) {
     if (snapshot->leads.size() < large_snapshot) {
       delete snapshot;
       return;
@@ -252,7 +287,7 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
     memory::GivingBack giving_back;
     delete snapshot;
   });
-  run_order.set(shared);
+  run_order.set(snapshot);
   // The candidates that came in after the lead list go after the answer, as do the leads' places.
   if (!spent.empty())
     asio::post(executor, [spent = std::move(spent)]() mutable {
@@ -260,11 +295,27 @@ Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot() {
       if (spent.size() >= large_snapshot) giving_back.emplace();
       std::vector<leads::Candidate>().swap(spent);
     });
-  auto timer = std::make_shared<asio::steady_timer>(executor, place_after);
-  timer->async_wait([timer, shared](error_code ec) {
-    if (!ec) listing_of(*shared).place();
-  });
-  co_return shared;
+  // A caller of the leads alone answers first; one of the run order sorts it now.
+  if (use == RunOrderUse::leads) co_return held_while_answering(std::move(snapshot), executor);
+  listed->answered.open();
+  place_later(executor, snapshot);
+  co_return snapshot;
+}
+
+}  // namespace
+
+Task<std::shared_ptr<const RunOrderSnapshot>> Shared::run_order_snapshot(RunOrderUse use) {
+  QV_CO_TRY(auto scope, this->scope());
+  const std::string owner = cache_owner(scope);
+  if (auto served = run_order.served(owner)) co_return co_await served_for(std::move(served), use);
+  std::shared_ptr<const RunOrderSnapshot> served;
+  {
+    auto guard = co_await run_order.build.lock();
+    // A build that held the lock may have just stored one.
+    served = run_order.served(owner);
+    if (!served) co_return co_await built_afresh(*this, scope, owner, use);
+  }
+  co_return co_await served_for(std::move(served), use);
 }
 
 }  // namespace quorvel::state

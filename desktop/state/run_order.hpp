@@ -4,6 +4,7 @@
 // time and served for a short while from one slot. Writes that change leads empty the slot.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,13 +18,33 @@
 
 namespace quorvel::state {
 
-// Built once and never changed; shared by the slot and every reader until the last lets go.
+// Built once and never changed but for its run order, sorted once first asked for; shared by the
+// slot and every reader until the last lets go.
 struct RunOrderSnapshot {
-  std::vector<core::leads::Lead> leads;                // as the server listed them, oldest first
-  std::vector<core::priority::RunOrderEntry> order;    // one for each run candidate, in run order
-  std::chrono::steady_clock::time_point built_at;
-  std::string owner;  // the organisation and session it was built for (cache_owner)
+  RunOrderSnapshot(std::vector<core::leads::Lead> leads, core::priority::Unordered unordered,
+                   std::chrono::steady_clock::time_point built_at, std::string owner)
+      : leads(std::move(leads)), built_at(built_at), owner(std::move(owner)), unordered_(std::move(unordered)) {}
+  RunOrderSnapshot(const RunOrderSnapshot&) = delete;
+  RunOrderSnapshot& operator=(const RunOrderSnapshot&) = delete;
+
+  // One for each run candidate, in run order.
+  const std::vector<core::priority::RunOrderEntry>& order() const;
+
+  const std::vector<core::leads::Lead> leads;  // as the server listed them, oldest first
+  const std::chrono::steady_clock::time_point built_at;
+  const std::string owner;  // the organisation and session it was built for (cache_owner)
+
+ private:
+  mutable std::once_flag ordered_;
+  mutable core::priority::Unordered unordered_;
+  mutable std::vector<core::priority::RunOrderEntry> order_;
 };
+
+// What a caller does with the snapshot: reads only its leads in the server's order, or its run order
+// and the leads' places in it too. Those are sorted and found after the answer of the call that
+// built the snapshot is out (a moment later, unless asked for first), so a caller of the run order
+// meanwhile waits for that answer.
+enum class RunOrderUse : std::uint8_t { leads, order };
 
 // The three answers of one build as they come in (run_order.cpp).
 struct RunOrderGathering;

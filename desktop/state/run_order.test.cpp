@@ -113,7 +113,7 @@ TEST_F(RunOrderTest, holds_every_lead_and_the_candidates_in_run_order) {
   EXPECT_EQ(s.leads[2].id, "c");
   using core::priority::Band;
   using core::priority::Tier;
-  EXPECT_EQ(s.order, (std::vector<core::priority::RunOrderEntry>{{"a", 7, std::nullopt, Tier::fresh, Band::high},
+  EXPECT_EQ(s.order(), (std::vector<core::priority::RunOrderEntry>{{"a", 7, std::nullopt, Tier::fresh, Band::high},
                                                                  {"b", std::nullopt, std::nullopt, Tier::dormant,
                                                                   Band::other}}));
   EXPECT_EQ(state()->run_order.get(), built.value());
@@ -122,9 +122,57 @@ TEST_F(RunOrderTest, holds_every_lead_and_the_candidates_in_run_order) {
   serve(Reply::json(200, R"({"leads":[]})"), Reply::json(200, R"({"leads":[]})"), Reply::json(200, R"({"tags":[]})"));
   auto empty = snapshot();
   ASSERT_TRUE(empty.ok());
-  EXPECT_TRUE(empty.value()->order.empty());
+  EXPECT_TRUE(empty.value()->order().empty());
   EXPECT_TRUE(empty.value()->leads.empty());
   EXPECT_EQ(built.value()->leads.size(), 3u);  // a reader keeps what it holds
+}
+
+// The call that built the snapshot answers before its run order is sorted and its leads placed: a call
+// that needs them meanwhile waits until that answer is out, then reads them.
+TEST_F(RunOrderTest, a_call_of_the_run_order_waits_for_the_answer_of_the_call_that_built_it) {
+  serve();
+  auto& leads = state()->service<Leads>();
+  std::optional<LeadsInPlace> answering;
+  {
+    auto first = testing::run_task(state()->executor, leads.list_in_place({}));
+    ASSERT_TRUE(first.ok()) << first.error().message;
+    answering.emplace(std::move(first).value());
+  }
+  ASSERT_EQ(answering->page.leads.size(), 3u);
+  auto counted = asio::co_spawn(asio::make_strand(state()->executor), testing::as_optional(leads.count({})),
+                                asio::use_future);
+  auto in_order = asio::co_spawn(asio::make_strand(state()->executor),
+                                 testing::as_optional(leads.list({.order = core::search::Order::run})), asio::use_future);
+  EXPECT_EQ(counted.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_EQ(in_order.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  answering.reset();
+  ASSERT_EQ(counted.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  ASSERT_EQ(in_order.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  auto counts = *counted.get();
+  ASSERT_TRUE(counts.ok()) << counts.error().message;
+  EXPECT_EQ(counts->all, 3u);
+  EXPECT_EQ(counts->fresh, 1u);
+  EXPECT_EQ(counts->dormant, 1u);
+  auto ordered = *in_order.get();
+  ASSERT_TRUE(ordered.ok()) << ordered.error().message;
+  std::vector<std::string> ids;
+  for (const auto& l : ordered->leads) ids.push_back(l.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(builds(), 1u);
+}
+
+// A call of the run order that builds the snapshot itself, or finds it answered, waits for nobody.
+TEST_F(RunOrderTest, a_call_of_the_run_order_that_builds_it_waits_for_nobody) {
+  serve();
+  auto& leads = state()->service<Leads>();
+  auto counts = testing::run_task(state()->executor, leads.count({}));
+  ASSERT_TRUE(counts.ok()) << counts.error().message;
+  EXPECT_EQ(counts->all, 3u);
+  auto status_like = testing::run_task(state()->executor, state()->run_order_snapshot(RunOrderUse::leads));
+  ASSERT_TRUE(status_like.ok());
+  auto again = testing::run_task(state()->executor, leads.list({.order = core::search::Order::run}));
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  EXPECT_EQ(builds(), 1u);
 }
 
 TEST_F(RunOrderTest, is_served_for_twenty_seconds_then_built_again) {
@@ -186,7 +234,7 @@ TEST_F(RunOrderTest, a_build_whose_caller_went_away_goes_on_and_serves_the_next_
   auto next = snapshot();
   ASSERT_TRUE(next.ok()) << next.error().message;
   EXPECT_EQ(next.value()->leads.size(), 2u);
-  EXPECT_EQ(next.value()->order.size(), 2u);
+  EXPECT_EQ(next.value()->order().size(), 2u);
   EXPECT_EQ(builds(), 1u);
 }
 

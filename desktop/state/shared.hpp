@@ -129,8 +129,9 @@ struct Shared {
   // (any code outside activities to update) empties the slot first; then they are announced.
   void on_remote_changes(std::span<const quorvel::core::Topic> topics);
   // The leads with their run order, from the slot while it is served, else built afresh from the
-  // leads, the run candidates and the ranked tags, fetched at once; a failure stores nothing.
-  Task<std::shared_ptr<const RunOrderSnapshot>> run_order_snapshot();
+  // leads, the run candidates and the ranked tags, fetched at once; a failure stores nothing. For the
+  // run order, it first waits for the answer of the call that built the snapshot (RunOrderUse).
+  Task<std::shared_ptr<const RunOrderSnapshot>> run_order_snapshot(RunOrderUse use = RunOrderUse::order);
   // Whether the agent is answering in this chat now: its id is in the assistant's answering set,
   // whose lock is held for the look-up alone.
   bool is_answering(const std::string& chat_id) const;

@@ -59,7 +59,7 @@ Snapshot made(std::string id, std::string title, const Record& record, std::int6
 }
 
 Task<Snapshot> lead(Lookups state, std::string id, std::int64_t taken_at) {
-  QV_CO_TRY(auto order, co_await state.shared.run_order_snapshot());
+  QV_CO_TRY(auto order, co_await state.shared.run_order_snapshot(RunOrderUse::leads));
   auto found = std::ranges::find(order->leads, id, &core::leads::Lead::id);
   if (found == order->leads.end()) co_return fail(gone("that lead"));
   co_return made(std::move(id), found->name.value_or(found->linkedin_url), *found, taken_at);

@@ -81,7 +81,8 @@ Task<Status> Dashboard::status(std::uint32_t limit) {
       remote::settings::org_settings(scope), remote::collection::runs(scope, first_page, std::max<std::uint32_t>(limit, 1)),
       remote::settings::member_settings(scope), remote::proposals::count(scope, ProposalStatus::writing),
       remote::proposals::count(scope, ProposalStatus::failed), remote::schedules::count(scope, waiting),
-      remote::schedules::count(scope, failed), shared_.run_order_snapshot(), shelves(scope), visits_if_any(scope));
+      remote::schedules::count(scope, failed), shared_.run_order_snapshot(RunOrderUse::leads), shelves(scope),
+      visits_if_any(scope));
   QV_CO_TRY(auto gathered, co_await std::move(gathering));
   auto& org = std::get<0>(gathered);
   auto& page = std::get<1>(gathered);

@@ -60,6 +60,56 @@ struct Key {
   auto operator<=>(const Key&) const = default;
 };
 
+constexpr std::size_t no_rank = std::numeric_limits<std::size_t>::max();
+
+using RankOf = std::unordered_map<std::string_view, std::size_t>;
+
+RankOf rank_of(std::span<const std::string> ranked) {
+  RankOf out;
+  for (std::size_t i = 0; i < ranked.size(); ++i) out.try_emplace(ranked[i], i);
+  return out;
+}
+
+std::size_t best_rank(const Candidate& c, const RankOf& ranks) {
+  std::size_t best = no_rank;
+  for (const auto& tag : c.tags)
+    if (auto found = ranks.find(tag); found != ranks.end()) best = std::min(best, found->second);
+  return best;
+}
+
+// The one rule of run order, whatever it is read from.
+Key key_of(const Unordered::Ties& ties, Tier tier, const std::optional<std::int64_t>& checked_at,
+           const date::time_zone* zone, std::size_t position) {
+  return Key{ties.stage_class, tier, checked_at.has_value(), checked_at ? local_day(*checked_at, zone) : 0,
+             -static_cast<std::int64_t>(ties.high), -static_cast<std::int64_t>(ties.medium), ties.best_rank == no_rank,
+             ties.best_rank, checked_at.value_or(0), position};
+}
+
+Unordered::Ties ties_of(const Candidate& c, Tier tier, const RankOf& ranks) {
+  return {stage_class(c, tier), c.high, c.medium, best_rank(c, ranks)};
+}
+
+// Moves the items into the order the sorted keys give, along each cycle of it, rather than into a
+// second list: tens of thousands of them would be held twice over.
+template <class T>
+void put_in_order(std::vector<T>& items, std::vector<Key>& keys) {
+  // Every key ends with the position, so the order is total and an unstable sort keeps ties in order.
+  std::ranges::sort(keys);
+  for (std::size_t start = 0; start < keys.size(); ++start) {
+    if (keys[start].position == start) continue;
+    T held = std::move(items[start]);
+    std::size_t at = start;
+    while (keys[at].position != start) {
+      const std::size_t from = keys[at].position;
+      items[at] = std::move(items[from]);
+      keys[at].position = at;
+      at = from;
+    }
+    items[at] = std::move(held);
+    keys[at].position = at;
+  }
+}
+
 }  // namespace
 
 Tier tier_of(const Candidate& c, std::int64_t now) {
@@ -93,38 +143,43 @@ Tiers count_tiers(std::span<const Candidate> candidates, std::int64_t now) {
 void sort_candidates(std::vector<Candidate>& candidates, std::span<const std::string> ranked, std::int64_t now,
                      const date::time_zone* zone) {
   if (candidates.size() < 2) return;
-  std::unordered_map<std::string_view, std::size_t> rank_of;
-  for (std::size_t i = 0; i < ranked.size(); ++i) rank_of.try_emplace(ranked[i], i);
+  const auto ranks = rank_of(ranked);
   std::vector<Key> keys;
   keys.reserve(candidates.size());
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const auto& c = candidates[i];
     const Tier tier = tier_of(c, now);
-    std::size_t best = std::numeric_limits<std::size_t>::max();
-    for (const auto& tag : c.tags)
-      if (auto found = rank_of.find(tag); found != rank_of.end()) best = std::min(best, found->second);
-    keys.push_back(Key{stage_class(c, tier), tier, c.checked_at.has_value(),
-                       c.checked_at ? local_day(*c.checked_at, zone) : 0, -static_cast<std::int64_t>(c.high),
-                       -static_cast<std::int64_t>(c.medium), best == std::numeric_limits<std::size_t>::max(), best,
-                       c.checked_at.value_or(0), i});
+    keys.push_back(key_of(ties_of(c, tier, ranks), tier, c.checked_at, zone, i));
   }
-  // Every key ends with the position, so the order is total and an unstable sort keeps ties in order.
-  std::ranges::sort(keys);
-  // The candidates are moved into their places along each cycle of the order, rather than into a
-  // second list: tens of thousands of them would be held twice over.
-  for (std::size_t start = 0; start < keys.size(); ++start) {
-    if (keys[start].position == start) continue;
-    Candidate held = std::move(candidates[start]);
-    std::size_t at = start;
-    while (keys[at].position != start) {
-      const std::size_t from = keys[at].position;
-      candidates[at] = std::move(candidates[from]);
-      keys[at].position = at;
-      at = from;
-    }
-    candidates[at] = std::move(held);
-    keys[at].position = at;
+  put_in_order(candidates, keys);
+}
+
+Unordered unordered(std::vector<Candidate>& candidates, std::span<const std::string> ranked, std::int64_t now,
+                    const date::time_zone* zone) {
+  const auto ranks = rank_of(ranked);
+  Unordered out;
+  out.now = now;
+  out.zone = zone;
+  out.entries.reserve(candidates.size());
+  out.ties.reserve(candidates.size());
+  for (auto& c : candidates) {
+    const Tier tier = tier_of(c, now);
+    out.ties.push_back(ties_of(c, tier, ranks));
+    out.entries.push_back(RunOrderEntry{std::move(c.lead_id), c.checked_at, c.posted_at, tier, band_of(c)});
   }
+  return out;
+}
+
+std::vector<RunOrderEntry> in_run_order(Unordered&& unordered) {
+  auto entries = std::move(unordered.entries);
+  if (entries.size() < 2) return entries;
+  std::vector<Key> keys;
+  keys.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    keys.push_back(key_of(unordered.ties[i], entries[i].tier, entries[i].checked_at, unordered.zone, i));
+  std::vector<Unordered::Ties>().swap(unordered.ties);
+  put_in_order(entries, keys);
+  return entries;
 }
 
 }  // namespace quorvel::core::priority

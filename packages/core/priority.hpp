@@ -87,4 +87,24 @@ Tiers count_tiers(std::span<const leads::Candidate> candidates, std::int64_t now
 void sort_candidates(std::vector<leads::Candidate>& candidates, std::span<const std::string> ranked,
                      std::int64_t now, const date::time_zone* zone);
 
+// The run candidates' entries in the order they came, with what their order is decided by: the sort
+// itself, the dearer part, comes later (in_run_order). Each candidate's id is moved into its entry;
+// the records are the caller's to let go. now and zone are the order's, as sort_candidates takes them.
+struct Unordered {
+  struct Ties {
+    std::uint8_t stage_class = 0;
+    std::uint32_t high = 0;
+    std::uint32_t medium = 0;
+    std::size_t best_rank = 0;  // the highest ranked tag among its posts'; past every rank for none
+  };
+  std::vector<RunOrderEntry> entries;
+  std::vector<Ties> ties;  // one for each entry
+  std::int64_t now = 0;
+  const date::time_zone* zone = nullptr;
+};
+Unordered unordered(std::vector<leads::Candidate>& candidates, std::span<const std::string> ranked, std::int64_t now,
+                    const date::time_zone* zone);
+// The entries in the order sort_candidates puts their candidates in.
+std::vector<RunOrderEntry> in_run_order(Unordered&& unordered);
+
 }  // namespace quorvel::core::priority

@@ -5,7 +5,9 @@
 #include <date/tz.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,40 @@ TEST(RunOrderSort, moves_a_long_list_into_its_order_whole) {
   std::stable_sort(expected.begin(), expected.end(), [](const Candidate& a, const Candidate& b) { return a.high > b.high; });
   sort_candidates(given, {}, now, nullptr);
   EXPECT_EQ(given, expected);
+}
+
+// The entries put in order later come out as the candidates sort_candidates sorts at once: a seeded
+// crowd of candidates with every field drawn from a few values, so that ties are many, in a zone
+// whose days are not UTC's.
+TEST(RunOrderSort, puts_entries_taken_now_in_the_order_the_candidates_sort_into) {
+  const date::time_zone* zone = date::locate_zone("America/Sao_Paulo");
+  const std::int64_t day = 86'400'000;
+  std::mt19937 random(132);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  const std::vector<std::string> ranked{"t3", "t0", "t5"};
+  for (int crowd = 0; crowd < 200; ++crowd) {
+    std::vector<Candidate> given;
+    const int size = 1 + pick(60);
+    for (int i = 0; i < size; ++i) {
+      std::optional<std::int64_t> posted, checked;
+      if (pick(4)) posted = now - pick(80) * day + pick(3) * 1000;
+      if (pick(3)) checked = now - pick(5) * day - pick(3) * 3'600'000;
+      std::vector<std::string> tags;
+      for (int t = pick(3); t > 0; --t) tags.push_back("t" + std::to_string(pick(7)));
+      std::optional<Stage> stage;
+      if (pick(3)) stage = std::array{Stage::new_, Stage::warm, Stage::connected, Stage::converted, Stage::cold}[pick(5)];
+      given.push_back(candidate("c" + std::to_string(i), posted, pick(2) == 0, checked, std::uint32_t(pick(3)),
+                                std::uint32_t(pick(3)), tags, stage));
+    }
+    auto sorted = given;
+    sort_candidates(sorted, ranked, now, zone);
+    std::vector<RunOrderEntry> expected;
+    for (const auto& c : sorted)
+      expected.push_back({c.lead_id, c.checked_at, c.posted_at, tier_of(c, now), band_of(c)});
+    auto taken = given;
+    auto entries = in_run_order(unordered(taken, ranked, now, zone));
+    ASSERT_EQ(entries, expected) << "crowd " << crowd;
+  }
 }
 
 TEST(RunOrderTiers, count_every_candidate_once_in_its_tier) {

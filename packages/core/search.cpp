@@ -183,13 +183,17 @@ constexpr std::size_t kept_lists = 8;
 }  // namespace
 
 Listing::Listing(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order)
-    : leads_(leads), order_(order) {}
+    : leads_(leads), order_([order] { return order; }) {}
+
+Listing::Listing(std::span<const Lead> leads, std::function<std::span<const priority::RunOrderEntry>()> order)
+    : leads_(leads), order_(std::move(order)) {}
 
 void Listing::place() const {
   std::call_once(placed_, [&] {
     auto p = std::make_shared<Places>();
-    const auto index = index_by_id(order_);
-    p->of_lead.assign(leads_.size(), Place{order_.size(), nullptr});
+    const auto order = order_();
+    const auto index = index_by_id(order);
+    p->of_lead.assign(leads_.size(), Place{order.size(), nullptr});
     for (std::size_t i = 0; i < leads_.size(); ++i)
       if (auto found = index.find(leads_[i].id); found != index.end()) p->of_lead[i] = found->second;
     p->run.resize(leads_.size());
@@ -214,6 +218,11 @@ std::string matches_key(const Query& query) {
 
 }  // namespace
 
+bool reads_places(const Query& query) {
+  // Only the run order and the tier and band filters read the places.
+  return query.order == Order::run || !query.tiers.empty() || !query.importance.empty();
+}
+
 std::shared_ptr<const Listing::Matches> Listing::kept_matches(const std::string& key) const {
   std::lock_guard guard(lock_);
   auto found = std::find_if(recent_.begin(), recent_.end(), [&](const auto& r) { return r.first == key; });
@@ -228,8 +237,7 @@ Result<std::shared_ptr<const Listing::Matches>> Listing::matches_of(const Query&
   if (auto kept = kept_matches(key)) return kept;
   // Two callers asking the same new query at once may both compute it; the later one is kept.
   QV_TRY(auto matcher, filter_matcher(query));
-  // Only the run order and the tier and band filters read the places.
-  const bool placed = query.order == Order::run || !matcher.tiers.empty() || !matcher.importance.empty();
+  const bool placed = reads_places(query);
   if (placed) place();
   const Places* p = placed ? places_.get() : nullptr;
   auto list = std::make_shared<Matches>();

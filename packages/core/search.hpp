@@ -4,6 +4,7 @@
 // record, read strictly; the matching runs in memory over the run-order snapshot.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -182,6 +183,10 @@ Result<Matcher> filter_matcher(const Query& query);
 // Whether the lead passes every filter, tested with its place in run order or with none.
 bool matches(const Matcher& matcher, const Lead& lead, const Place* place);
 
+// Whether the query's matches need the leads' places in run order: its order is the run's, or it
+// keeps some tiers or bands.
+bool reads_places(const Query& query);
+
 // The pages and counts of one snapshot's leads (in the server's order) and run order, which must
 // outlive it. A query's matches, in its order, are computed once and kept for its later pages, so a
 // page costs what it returns; the run order's places are computed with the listing, once for every
@@ -189,6 +194,8 @@ bool matches(const Matcher& matcher, const Lead& lead, const Place* place);
 class Listing {
  public:
   Listing(std::span<const Lead> leads, std::span<const priority::RunOrderEntry> order);
+  // The run order asked for only when the places are first needed, once.
+  Listing(std::span<const Lead> leads, std::function<std::span<const priority::RunOrderEntry>()> order);
   Listing(const Listing&) = delete;
   Listing& operator=(const Listing&) = delete;
 
@@ -218,7 +225,7 @@ class Listing {
   Result<PageView> view_of(const Matches& matches, const Query& query) const;
 
   std::span<const Lead> leads_;
-  std::span<const priority::RunOrderEntry> order_;
+  std::function<std::span<const priority::RunOrderEntry>()> order_;
   mutable std::once_flag placed_;
   mutable std::shared_ptr<const Places> places_;  // computed once a query needs them, or places() asks
   mutable std::mutex lock_;  // guards what follows, never held while a list is computed

@@ -5,9 +5,12 @@
 //   read_ms          the call less the fetches of the lead list and the run candidates (the same
 //                    GETs at once, their texts alone), beside Boost.JSON's best parse of the lead
 //                    list's bytes into a value (target: at most 3 times it);
-//   cpu_ms           the CPU time of all the application's threads during the call, beside the same
-//                    parse's best CPU time (target: under 2.5 times it): a loaded machine moves it
-//                    far less than the times;
+//   cpu_ms           the CPU time of all the application's threads during the call, beside the CPU
+//                    time of both answers read straight into plain structs in a fresh process
+//                    (plain_read/, the best of three; target: at most 1.25 times it), and beside the
+//                    same parse's best CPU time: a loaded machine moves them far less than the times;
+//   window_cpu_ms    of cpu_ms, what the window's own threads ran meanwhile (the main thread, which
+//                    starts the hidden window's page, and the toolkit's and web view's threads);
 //   peak_growth_MB   how far the application's resident set rises at its peak during the call,
 //                    beside the lead list's size (target: at most 2.5 times it).
 // Each size starts an application of its own: the call is the first, and is made once. It needs a
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -57,6 +61,8 @@ double ms_since(Clock::time_point start) { return std::chrono::duration<double, 
 struct Answers {
   std::string leads;
   std::string candidates;
+  std::size_t lead_count = 0;
+  std::size_t candidate_count = 0;
 };
 
 Answers answers_of(int count) {
@@ -74,7 +80,7 @@ Answers answers_of(int count) {
     c.tags = {"tag-" + std::to_string(i % 5)};
     candidates.leads.push_back(std::move(c));
   }
-  return {core::json::write_text(all), core::json::write_text(candidates)};
+  return {core::json::write_text(all), core::json::write_text(candidates), all.leads.size(), candidates.leads.size()};
 }
 
 // The application, hidden, and the bridge a client talks to.
@@ -171,10 +177,52 @@ double process_cpu_ms(int pid) {
   return ns / 1e6;
 }
 
+// The CPU time of the window's own threads, in milliseconds: the main thread (GTK's, the page's
+// start) and those the toolkit and the web view name; the application's own threads are named as
+// the program is.
+double window_cpu_ms(int pid) {
+  double ns = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream named(task.path() / "comm");
+    std::string name;
+    std::getline(named, name);
+    if (task.path().filename() != std::to_string(pid) && name == "quorvel") continue;
+    std::ifstream in(task.path() / "schedstat");
+    double ran = 0;
+    if (in >> ran) ns += ran;
+  }
+  return ns / 1e6;
+}
+
 double thread_cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The floor's CPU time: both answers read straight into plain structs, each run a fresh process
+// (plain_read/); the best of three. None when a run failed.
+std::optional<double> plain_read_cpu_ms(const Answers& answers) {
+  TempHome files;
+  const auto leads = files.path() / "leads.json";
+  const auto candidates = files.path() / "candidates.json";
+  std::ofstream(leads, std::ios::binary) << answers.leads;
+  std::ofstream(candidates, std::ios::binary) << answers.candidates;
+  std::optional<double> best;
+  for (int i = 0; i < 3; ++i) {
+    ProcessOptions options;
+    options.env = files.env();
+    options.limit = 600s;
+    auto ran = run_process(QUORVEL_PLAIN_READ, {leads.string(), candidates.string()}, options);
+    double cpu = 0;
+    std::size_t read_leads = 0, read_candidates = 0;
+    if (ran.status != 0 || std::sscanf(ran.out.c_str(), "%lf %*f %zu %zu", &cpu, &read_leads, &read_candidates) != 3 ||
+        read_leads != answers.lead_count || read_candidates != answers.candidate_count)
+      return std::nullopt;
+    best = best ? std::min(*best, cpu) : cpu;
+  }
+  return best;
 }
 
 void first_list_leads(benchmark::State& state) {
@@ -187,10 +235,12 @@ void first_list_leads(benchmark::State& state) {
     std::ofstream("/proc/" + std::to_string(app.pid()) + "/clear_refs") << "5";
     const double before = bench::status_kb("VmRSS:", std::to_string(app.pid()));
     const double cpu_before = process_cpu_ms(app.pid());
+    const double window_before = window_cpu_ms(app.pid());
     const auto start = Clock::now();
     if (!app.list_leads()) return state.SkipWithError("list_leads failed");
     call_ms = ms_since(start);
     const double call_cpu_ms = process_cpu_ms(app.pid()) - cpu_before;
+    const double call_window_ms = window_cpu_ms(app.pid()) - window_before;
     peak_kb = bench::status_kb("VmHWM:", std::to_string(app.pid())) - before;
     if (app.lead_lists_asked() != 1) return state.SkipWithError("the lead list was not read once");
     // Both fetches alone, at once as the application makes them, from the same fake, after its call.
@@ -215,6 +265,8 @@ void first_list_leads(benchmark::State& state) {
       parse_cpu_ms = parse_cpu_ms == 0 ? cpu : std::min(parse_cpu_ms, cpu);
       return ms_since(from);
     });
+    const auto plain = plain_read_cpu_ms(answers);
+    if (!plain) return state.SkipWithError("the plain read of both answers failed");
     state.counters["answer_MB"] = double(answers.leads.size()) / 1e6;
     state.counters["candidates_MB"] = double(answers.candidates.size()) / 1e6;
     state.counters["call_ms"] = call_ms;
@@ -224,7 +276,10 @@ void first_list_leads(benchmark::State& state) {
     state.counters["read_per_boost"] = (call_ms - fetch_ms) / parse_ms;  // target: at most 3
     state.counters["cpu_ms"] = call_cpu_ms;
     state.counters["boost_parse_cpu_ms"] = parse_cpu_ms;
-    state.counters["cpu_per_boost"] = call_cpu_ms / parse_cpu_ms;  // target: under 2.5
+    state.counters["cpu_per_boost"] = call_cpu_ms / parse_cpu_ms;
+    state.counters["window_cpu_ms"] = call_window_ms;
+    state.counters["plain_read_cpu_ms"] = *plain;
+    state.counters["cpu_per_plain_read"] = call_cpu_ms / *plain;  // target: at most 1.25
     state.counters["peak_growth_MB"] = peak_kb * 1024 / 1e6;
     state.counters["peak_per_answer"] = peak_kb * 1024 / double(answers.leads.size());  // target: at most 2.5
   }

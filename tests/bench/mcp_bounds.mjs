@@ -10,7 +10,11 @@
 // 40 batches of 46 listings and a slow list_assets; a reader of a 16.5 MB list_assets answer at
 // 256 KiB/s beside 900 stalled lines of just under 1 MiB and beside 60 clients of 4 MiB unread; 300
 // clients each leaving one listing unread; a new client, the bridge and the browser's host beside
-// 1,000 idle clients; and pings sent every 10 ms beside four processes sending 60 MiB lines.
+// 1,000 idle clients; calls whose answers are ~2 MiB (500 written at once and never read, 40 batches
+// of 25 and a slow call read, a batch of 300 past 64 MiB); 1,000 unended lines written at once; a
+// new client, the bridge and the host beside 1,000 clients initialized a moment before and beside
+// 1,000 begun lines fed a byte every 20 s; and pings sent every 10 ms beside four processes sending
+// 60 MiB lines.
 //
 //   node tests/bench/mcp_bounds.mjs build/dev/quorvel build/dev/quorvel_fake_api [SECTION…]
 // (needs a display: DISPLAY, an Xvfb of its own for instance; 1,000 clients need `ulimit -n` of 4,096
@@ -37,13 +41,26 @@ if (!executable || !fakeProgram || !process.env.DISPLAY) {
 const mib = 1024 * 1024;
 const { dataFolder, socketPath, api, env, app, client, stop } = await startHidden(executable, fakeProgram, 'bounds');
 
+// A new client's initialize and ping, timed; a client refused (its first line the refusal, then the
+// close) is not ok.
 async function answeredWithin(version = '2025-06-18') {
   const began = performance.now();
-  const { socket, lines } = await client(version);
-  socket.write('{"jsonrpc":"2.0","id":1,"method":"ping"}\n');
-  const answer = (await lines.next()).value;
-  socket.destroy();
-  return { ms: performance.now() - began, ok: answer === '{"jsonrpc":"2.0","id":1,"result":{}}' };
+  let answer;
+  let said;
+  try {
+    const { socket, lines, initialized } = await client(version);
+    said = initialized;
+    try {
+      socket.write('{"jsonrpc":"2.0","id":1,"method":"ping"}\n');
+      answer = (await lines.next()).value;
+    } finally {
+      socket.destroy();
+    }
+  } catch {
+    answer = undefined;
+  }
+  const ok = said !== undefined && said.includes('"serverInfo"') && answer === '{"jsonrpc":"2.0","id":1,"result":{}}';
+  return { ms: performance.now() - began, ok };
 }
 
 function closed(socket) {
@@ -414,27 +431,188 @@ function spawnedAnswer(args, write, read) {
   });
 }
 
+const bridgeAnswer = () => spawnedAnswer(['--mcp'], (stdin) => stdin.write(initialize('bounds')), (out) => {
+  const text = out.toString();
+  return text.includes('\n') ? text.slice(0, text.indexOf('\n')) : undefined;
+});
+const hostAnswer = () => spawnedAnswer(['chrome-extension://hkbdmfjpcolgnaeihopkbmcjadlfnjgl/'], (stdin) => {
+  const body = Buffer.from(initialize('bounds').trim());
+  const length = Buffer.alloc(4);
+  length.writeUInt32LE(body.length);
+  stdin.write(Buffer.concat([length, body]));
+}, (out) => (out.length >= 4 && out.length >= 4 + out.readUInt32LE(0) ? out.subarray(4, 4 + out.readUInt32LE(0)).toString() : undefined));
+
 if (runs('idle-1000')) {
   const logged = closesBy();
   const idle = (await clients(1000)).map(watchClose);
-  // A connection makes room for a new one once it has been idle for 5 s.
+  // A connection makes room for a new one once it has been still for 2 s.
   await pause(6000);
   const fresh = await answeredWithin();
-  const bridge = await spawnedAnswer(['--mcp'], (stdin) => stdin.write(initialize('bounds')), (out) => {
-    const text = out.toString();
-    return text.includes('\n') ? text.slice(0, text.indexOf('\n')) : undefined;
-  });
-  const host = await spawnedAnswer(['chrome-extension://hkbdmfjpcolgnaeihopkbmcjadlfnjgl/'], (stdin) => {
-    const body = Buffer.from(initialize('bounds').trim());
-    const length = Buffer.alloc(4);
-    length.writeUInt32LE(body.length);
-    stdin.write(Buffer.concat([length, body]));
-  }, (out) => (out.length >= 4 && out.length >= 4 + out.readUInt32LE(0) ? out.subarray(4, 4 + out.readUInt32LE(0)).toString() : undefined));
+  const bridge = await bridgeAnswer();
+  const host = await hostAnswer();
   console.log(`beside 1,000 idle clients: a new client's initialize and ping in ${fresh.ms.toFixed(0)} ms ` +
     `(${fresh.ok ? 'ok' : 'WRONG'}), the bridge's initialize in ${bridge.ms.toFixed(0)} ms (${bridge.ok ? 'ok' : 'WRONG: ' + bridge.err}), ` +
     `the host's in ${host.ms.toFixed(0)} ms (${host.ok ? 'ok' : 'WRONG: ' + host.err}); bound 5,000 ms each; ` +
     `closed: ${closedSince(logged)}`);
   for (const c of idle) c.socket.destroy();
+}
+
+// The answers a connection's calls make, bounded by the work it is let start: one client writes 500
+// list_assets lines of about 2 MiB answers at once and reads nothing; 40 clients each send one batch
+// of 25 such calls and one slow call and read their answers; a batch of 300 such calls passes the
+// 64 MiB a batch's answers may take.
+const slowRun = { id: 'r1', trigger: 'manual', status: 'succeeded', startedAt: 1, finishedAt: 2 };
+async function scriptLargeAssets(slowMs = 20000) {
+  await script([
+    { method: 'GET', path: `${org}/assets`, replies: [{ status: 200, body: assetPage(mib) }] },
+    { method: 'GET', path: `${org}/runs/r1`, replies: [{ status: 200, body: slowRun, delayMs: slowMs }] },
+    { method: 'GET', path: `${org}/runs/r1/scrapes`, replies: [{ status: 200, body: { scrapes: [], next: null } }] },
+  ]);
+}
+
+// Reads a connection's first line whole, however long; null once it closed without one.
+function firstLine(c) {
+  return new Promise((resolve) => {
+    const pieces = [];
+    c.socket.removeAllListeners('data');
+    c.socket.on('data', (data) => {
+      const end = data.indexOf(10);
+      if (end < 0) { pieces.push(data); return; }
+      pieces.push(data.subarray(0, end));
+      resolve(Buffer.concat(pieces).toString());
+    });
+    c.socket.once('close', () => resolve(null));
+    c.socket.resume();
+  });
+}
+
+if (runs('calls-500')) {
+  await scriptLargeAssets();
+  const before = rssMib(app.pid);
+  const logged = closesBy();
+  const c = watchClose(await client());
+  c.socket.pause();
+  const asks = Array.from({ length: 500 }, (_, i) => listAssets(i + 1, 100) + '\n').join('');
+  const { peak } = await peakWhile(app.pid, async () => {
+    c.socket.write(asks);
+    const began = performance.now();
+    while (!isClosed(c) && performance.now() - began < 45000) await pause(200);
+  });
+  console.log(`one client writing 500 list_assets calls of ~2 MiB answers, reading none: peak +${(peak - before).toFixed(0)} MiB ` +
+    `over the ${before.toFixed(0)} MiB before (bound 512), closed: ${closedSince(logged)}`);
+  c.socket.destroy();
+  await afterLoads('it closed');
+}
+
+if (runs('asset-batches-40')) {
+  // The slow call well within the API client's 20 s, so that it is answered.
+  await scriptLargeAssets(5000);
+  const before = rssMib(app.pid);
+  const logged = closesBy();
+  const batchers = (await clients(40, '2025-03-26')).map(watchClose);
+  const ask = [];
+  for (let i = 0; i < 25; i++) ask.push(listAssets(i + 1, 100));
+  ask.push(JSON.stringify({ jsonrpc: '2.0', id: 99, method: 'tools/call', params: { name: 'get_run', arguments: { runId: 'r1' } } }));
+  const began = performance.now();
+  const { peak, result } = await peakWhile(app.pid, async () => {
+    const answers = batchers.map((c) => firstLine(c));
+    for (const c of batchers) c.socket.write(`[${ask.join(',')}]\n`);
+    return Promise.all(answers);
+  });
+  const seconds = (performance.now() - began) / 1000;
+  const isWhole = (line) => {
+    try {
+      const all = JSON.parse(line);
+      return all.length === 26 && all.every((a) => a.result && a.result.isError === false);
+    } catch { return false; }
+  };
+  const whole = result.filter(isWhole).length;
+  const other = result.find((line) => !isWhole(line));
+  console.log(`40 batches of 25 list_assets of ~2 MiB answers and a slow call, read: peak +${(peak - before).toFixed(0)} MiB ` +
+    `over the ${before.toFixed(0)} MiB before (bound 512), ${whole} of 40 answered whole in ${seconds.toFixed(0)} s, ` +
+    `closed: ${closedSince(logged)}`);
+  if (other !== undefined) {
+    let why = 'closed';
+    if (other !== null) {
+      try {
+        const all = JSON.parse(other);
+        const wrong = all.find((a) => !(a.result && a.result.isError === false));
+        why = `${all.length} answers, ${wrong ? JSON.stringify(wrong).slice(0, 300) : 'each ok'}`;
+      } catch (e) { why = `${other.length} bytes that do not read: ${e.message}`; }
+    }
+    console.log(`  one not whole: ${why}`);
+  }
+  for (const c of batchers) c.socket.destroy();
+  await afterLoads('they closed');
+}
+
+if (runs('overflowed-batch')) {
+  await scriptLargeAssets();
+  const before = rssMib(app.pid);
+  const c = watchClose(await client('2025-03-26'));
+  const ask = Array.from({ length: 300 }, (_, i) => listAssets(i + 1, 100));
+  const { peak, result } = await peakWhile(app.pid, async () => {
+    const answer = firstLine(c);
+    c.socket.write(`[${ask.join(',')}]\n`);
+    return answer;
+  });
+  const refused = result !== null && result.includes('send its requests in smaller batches');
+  c.socket.destroy();
+  console.log(`a batch of 300 list_assets of ~2 MiB answers: ${refused ? 'refused' : 'NOT REFUSED'}, peak ` +
+    `+${(peak - before).toFixed(0)} MiB over the ${before.toFixed(0)} MiB before (bound 512)`);
+  await afterLoads('its connection closed');
+}
+
+// 1,000 lines of about 1 MB never ended, written at once rather than one after another.
+if (runs('lines-together-1000')) {
+  const before = rssMib(app.pid);
+  const logged = closesBy();
+  const head = Buffer.from('{"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":"');
+  const body = Buffer.alloc(1000055 - head.length, 'x');
+  const lines = (await clients(1000)).map(watchClose);
+  const { peak } = await peakWhile(app.pid, async () => {
+    for (const c of lines) {
+      c.socket.write(head);
+      c.socket.write(body);
+    }
+    await pause(15000);
+  });
+  console.log(`1,000 unended lines of 1,000,055 bytes written at once: peak +${(peak - before).toFixed(0)} MiB over the ` +
+    `${before.toFixed(0)} MiB before (bound 512), closed in 15 s: ${closedSince(logged)}`);
+  for (const c of lines) c.socket.destroy();
+  await afterLoads('they closed');
+}
+
+// A newcomer, the bridge and the browser's host beside 1,000 clients that stay: idle ones initialized
+// a moment before, and ones each holding a begun line fed a byte every 20 s.
+async function newcomers() {
+  const fresh = await answeredWithin();
+  const bridge = await bridgeAnswer();
+  const host = await hostAnswer();
+  return `a new client's initialize and ping in ${fresh.ms.toFixed(0)} ms (${fresh.ok ? 'ok' : 'WRONG'}), the bridge's ` +
+    `initialize in ${bridge.ms.toFixed(0)} ms (${bridge.ok ? 'ok' : 'WRONG: ' + bridge.err}), the host's in ` +
+    `${host.ms.toFixed(0)} ms (${host.ok ? 'ok' : 'WRONG: ' + host.err}); bound 5,000 ms each`;
+}
+
+if (runs('idle-1000-fresh')) {
+  console.log(`alone: ${await newcomers()}`);
+  const logged = closesBy();
+  const idle = (await clients(1000)).map(watchClose);
+  console.log(`beside 1,000 idle clients initialized a moment before: ${await newcomers()}; closed: ${closedSince(logged)}`);
+  for (const c of idle) c.socket.destroy();
+  await pause(2000);
+}
+
+if (runs('trickling-1000')) {
+  const logged = closesBy();
+  const lines = (await clients(1000)).map(watchClose);
+  for (const c of lines) c.socket.write('{"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":"');
+  const feeding = setInterval(() => { for (const c of lines) if (!isClosed(c)) c.socket.write('x'); }, 20000);
+  await pause(8000);
+  console.log(`beside 1,000 begun lines fed a byte every 20 s: ${await newcomers()}; closed: ${closedSince(logged)}`);
+  clearInterval(feeding);
+  for (const c of lines) c.socket.destroy();
+  await pause(2000);
 }
 
 // Pings sent every 10 ms whatever has been answered, each timed from its write to its answer.

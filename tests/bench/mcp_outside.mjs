@@ -61,11 +61,14 @@ export async function startHidden(executable, fakeProgram, name) {
     socket.on('error', () => {});
     const lines = createInterface({ input: socket, crlfDelay: Infinity })[Symbol.asyncIterator]();
     socket.write(initialize(name, version));
-    await lines.next();
-    return { socket, lines };
+    const initialized = (await lines.next()).value;
+    return { socket, lines, initialized };
   }
 
+  let exited = null;
+  app.once('exit', (code, signal) => { exited = signal ?? code; });
   for (;;) {
+    if (exited !== null) throw new Error(`the application ended as it started (${exited})`);
     try {
       const { socket, lines } = await client();
       socket.write('{"jsonrpc":"2.0","id":1,"method":"ping"}\n');
@@ -79,9 +82,11 @@ export async function startHidden(executable, fakeProgram, name) {
   await pause(3000);
 
   async function stop() {
-    const exited = new Promise((resolve) => app.once('exit', resolve));
-    app.kill();
-    await exited;
+    if (exited === null) {
+      const ended = new Promise((resolve) => app.once('exit', resolve));
+      app.kill();
+      await ended;
+    }
     fake.stdin.end();
     rmSync(home, { recursive: true, force: true });
   }

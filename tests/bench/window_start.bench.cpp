@@ -23,6 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "support/process.hpp"
 #include "support/temp_home.hpp"
 #include "support/x11_probe.hpp"
@@ -40,27 +43,62 @@ struct Shown {
   double seconds = 0;
 };
 
+// What a program that ended has left in its standard error, at most a line's worth.
+std::string last_words(const Child& child) {
+  ::fcntl(child.stderr_fd(), F_SETFL, O_NONBLOCK);
+  std::string said(4096, '\0');
+  const ssize_t got = ::read(child.stderr_fd(), said.data(), said.size());
+  said.resize(got > 0 ? std::size_t(got) : 0);
+  while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+  if (auto line = said.rfind('\n'); line != std::string::npos) said.erase(0, line + 1);
+  return said.substr(0, 200);
+}
+
 // The program started and its page shown, or none when it never shows within a minute. A window just
 // mapped can show a stray frame for a few milliseconds before its web view has drawn anything, so the
 // page counts as shown from the first look of a run of looks that all see it, lasting at least `held`.
 // `extra` is added to the program's environment; without `page`, a mapped window is enough.
+// A loaded X server now and then resets a connection as it opens: the looks' own one is opened again,
+// and a program whose connection was reset ends before it has a window; it is started again in a
+// fresh HOME, its time counted from that start, up to three starts.
 std::optional<Shown> start_shown(const std::string& program, const std::map<std::string, std::string>& extra = {},
                                  bool page = true) {
   constexpr auto held = 40ms;
+  constexpr auto limit = 60s;
+  constexpr int most_starts = 3;
+  int starts = 0;
   Shown started;
-  started.home = std::make_unique<TempHome>();
-  ProcessOptions options;
-  options.env = started.home->env();
-  options.limit = 600s;
-  for (const auto& [name, value] : extra) options.env[name] = value;
-  auto start = std::chrono::steady_clock::now();
-  started.child = std::make_unique<Child>(program, std::vector<std::string>{}, options);
+  // Every look of the wait goes over one connection to the display, opened before the program starts.
+  std::optional<DisplayLooks> looks;
+  const auto first = std::chrono::steady_clock::now();
+  auto start = first;
   bool seen = false;  // by every look since `since`
   std::chrono::steady_clock::time_point since;
-  while (std::chrono::steady_clock::now() - start < 60s) {
+  while (std::chrono::steady_clock::now() - first < limit) {
+    if (!looks || !looks->opened()) looks.emplace();
+    if (!looks->opened()) {
+      std::this_thread::sleep_for(5ms);
+      continue;
+    }
+    int status = 0;
+    if (!started.child || started.child->ended(&status)) {
+      if (started.child)
+        std::fprintf(stderr, "%s ended before its window was shown (status %d: %s)\n", program.c_str(), status,
+                     last_words(*started.child).c_str());
+      if (starts == most_starts) return std::nullopt;
+      started.home = std::make_unique<TempHome>();
+      ProcessOptions options;
+      options.env = started.home->env();
+      options.limit = 600s;
+      for (const auto& [name, value] : extra) options.env[name] = value;
+      start = std::chrono::steady_clock::now();
+      ++starts;
+      started.child = std::make_unique<Child>(program, std::vector<std::string>{}, options);
+      seen = false;
+    }
     bool shown = false;
-    for (const auto& w : windows_of(started.child->pid())) {
-      if (w.viewable && (!page || shows_more_than_one_colour(w.id))) shown = true;
+    for (const auto& w : looks->windows_of(started.child->pid())) {
+      if (w.viewable && (!page || looks->shows_more_than_one_colour(w.id))) shown = true;
     }
     auto looked = std::chrono::steady_clock::now();
     if (shown && !seen) since = looked;

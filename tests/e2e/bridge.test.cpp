@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "mcp/connections.hpp"
 #include "mcp/socket.hpp"
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
@@ -173,6 +174,22 @@ TEST(Bridge, says_why_when_the_application_refuses_the_connection) {
     EXPECT_EQ(r.err, "quorvel --mcp: " + std::string(ipc::refused_sentence) + "\n") << asked_first;
     EXPECT_EQ(r.out, "") << asked_first;
   }
+}
+
+// A connection the application closes to make room for another, after answers the client took, ends
+// the bridge with the application's sentence and 1; the line that says it is not passed on.
+TEST(Bridge, says_why_when_the_application_closes_the_connection_to_make_room) {
+  Bridged b;
+  ASSERT_TRUE(b.app);
+  const std::string answer = "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\n";
+  ASSERT_TRUE(write_all(b.app.get(), answer));
+  EXPECT_EQ(read_exactly(b.bridge.stdout_fd(), answer.size(), 10s), answer);
+  ASSERT_TRUE(write_all(b.app.get(), mcp::made_room_line()));
+  b.app.reset();
+  auto r = b.bridge.wait(20s);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quorvel --mcp: " + std::string(mcp::made_room_sentence) + "\n");
+  EXPECT_EQ(r.out, "");
 }
 
 TEST(Bridge, connects_on_a_retry_when_the_application_listens_late) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "mcp/connections.hpp"
 #include "mcp/socket.hpp"
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
@@ -168,6 +169,22 @@ TEST(ChromeHost, says_why_when_the_application_refuses_the_connection) {
     EXPECT_EQ(r.err, "quorvel (chrome host): " + std::string(ipc::refused_sentence) + "\n") << asked_first;
     EXPECT_EQ(r.out, "") << asked_first;
   }
+}
+
+// A connection the application closes to make room for another, after an answer Chrome took, ends
+// the host with the application's sentence and 1; the line that says it is not passed on.
+TEST(ChromeHost, says_why_when_the_application_closes_the_connection_to_make_room) {
+  Hosted h;
+  ASSERT_TRUE(h.app);
+  const std::string answer = "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}";
+  ASSERT_TRUE(write_all(h.app.get(), answer + "\n"));
+  EXPECT_EQ(next_frame(h.host.stdout_fd()), answer);
+  ASSERT_TRUE(write_all(h.app.get(), mcp::made_room_line()));
+  h.app.reset();
+  auto r = h.host.wait(20s);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quorvel (chrome host): " + std::string(mcp::made_room_sentence) + "\n");
+  EXPECT_EQ(r.out, "");
 }
 
 TEST(ChromeHost, gives_up_after_twenty_seconds_when_nobody_listens) {

@@ -105,6 +105,17 @@ void Child::kill() {
   }
 }
 
+bool Child::ended(int* status) {
+  if (pid_ <= 0) return true;
+  int st = 0;
+  if (!reaped_) {
+    if (::waitpid(pid_, &st, WNOHANG) != pid_) return false;
+    reaped_ = true;
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  return true;
+}
+
 ProcessResult Child::wait(std::chrono::milliseconds limit) {
   ProcessResult r;
   auto deadline = std::chrono::steady_clock::now() + limit;

@@ -44,6 +44,8 @@ class Child {
   // Waits up to limit for the child to end; reads what is left of its output. Kills it on time-out.
   ProcessResult wait(std::chrono::milliseconds limit);
   void kill();
+  // Whether the child has ended, reaping it if so; `status` as in ProcessResult, -1 after a signal.
+  bool ended(int* status = nullptr);
 
  private:
   int pid_ = -1;

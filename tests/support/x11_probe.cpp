@@ -56,42 +56,27 @@ std::string title_of(Display* d, Window w) {
 // X errors of windows that vanish while we look are expected; they must not end the test.
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
-}  // namespace
-
-std::vector<XWindowInfo> windows_of(int pid) {
+std::vector<XWindowInfo> windows_on(Display* d, int pid) {
   std::vector<XWindowInfo> found;
-  auto d = open_display();
-  if (!d) return found;
-  XSetErrorHandler(&ignore_errors);
-  Window root = DefaultRootWindow(d.get()), parent, *children = nullptr;
+  Window root = DefaultRootWindow(d), parent, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(d.get(), root, &root, &parent, &children, &count)) return found;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return found;
   for (unsigned int i = 0; i < count; ++i) {
-    auto owner = cardinal_property(d.get(), children[i], "_NET_WM_PID");
+    auto owner = cardinal_property(d, children[i], "_NET_WM_PID");
     if (!owner || *owner != pid) continue;
     XWindowAttributes attrs;
-    if (!XGetWindowAttributes(d.get(), children[i], &attrs)) continue;
+    if (!XGetWindowAttributes(d, children[i], &attrs)) continue;
     if (attrs.c_class != InputOutput || attrs.override_redirect) continue;
-    found.push_back({children[i], title_of(d.get(), children[i]), attrs.map_state == IsViewable, attrs.width,
-                     attrs.height});
+    found.push_back({children[i], title_of(d, children[i]), attrs.map_state == IsViewable, attrs.width, attrs.height});
   }
   if (children) XFree(children);
   return found;
 }
 
-std::optional<XWindowInfo> shown_window(int pid) {
-  for (const auto& w : windows_of(pid))
-    if (w.viewable && (w.title == "Quorvel" || w.title.ends_with(" — Quorvel"))) return w;
-  return std::nullopt;
-}
-
-bool shows_more_than_one_colour(unsigned long window) {
-  auto d = open_display();
-  if (!d) return false;
-  XSetErrorHandler(&ignore_errors);
+bool more_than_one_colour_on(Display* d, unsigned long window) {
   XWindowAttributes attrs;
-  if (!XGetWindowAttributes(d.get(), window, &attrs) || attrs.map_state != IsViewable) return false;
-  XImage* image = XGetImage(d.get(), window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+  if (!XGetWindowAttributes(d, window, &attrs) || attrs.map_state != IsViewable) return false;
+  XImage* image = XGetImage(d, window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
   if (!image) return false;
   bool varied = false;
   unsigned long first = XGetPixel(image, 0, 0) & 0xffffff;
@@ -103,6 +88,39 @@ bool shows_more_than_one_colour(unsigned long window) {
   XDestroyImage(image);
   return varied;
 }
+
+}  // namespace
+
+struct DisplayLooks::Connection {
+  DisplayPtr display = open_display();
+};
+
+DisplayLooks::DisplayLooks() : connection_(std::make_unique<Connection>()) {
+  if (connection_->display) XSetErrorHandler(&ignore_errors);
+}
+
+DisplayLooks::~DisplayLooks() = default;
+
+bool DisplayLooks::opened() const { return connection_->display != nullptr; }
+
+std::vector<XWindowInfo> DisplayLooks::windows_of(int pid) {
+  if (!opened()) return {};
+  return windows_on(connection_->display.get(), pid);
+}
+
+bool DisplayLooks::shows_more_than_one_colour(unsigned long window) {
+  return opened() && more_than_one_colour_on(connection_->display.get(), window);
+}
+
+std::vector<XWindowInfo> windows_of(int pid) { return DisplayLooks().windows_of(pid); }
+
+std::optional<XWindowInfo> shown_window(int pid) {
+  for (const auto& w : windows_of(pid))
+    if (w.viewable && (w.title == "Quorvel" || w.title.ends_with(" — Quorvel"))) return w;
+  return std::nullopt;
+}
+
+bool shows_more_than_one_colour(unsigned long window) { return DisplayLooks().shows_more_than_one_colour(window); }
 
 bool press_key(unsigned long window, unsigned long keysym, Held held) {
   auto d = open_display();

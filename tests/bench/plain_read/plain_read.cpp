@@ -1,0 +1,232 @@
+// The floor of first_lead_list.bench.cpp's CPU: the lead list and the run candidates, the same bytes
+// the application is answered, read straight into plain structs of strings, optionals and vectors by
+// Boost.JSON's parser, in a process of its own started for it, as the application's first read is
+// the first of its process. The answers' files are read before the clock starts; the lists grow as
+// a plain vector grows.
+//
+//   quorvel_plain_read LEADS_FILE CANDIDATES_FILE
+//
+// prints "cpu_ms wall_ms leads candidates" for the two reads together.
+
+#include <time.h>
+
+#include <boost/json/basic_parser_impl.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct PlainLead {
+  std::string id;
+  std::string owner_id;
+  std::string linkedin_url;
+  std::optional<std::string> name;
+  std::optional<std::string> picture_url;
+  std::optional<std::string> headline;
+  std::optional<std::string> location;
+  std::int64_t created_at = 0;
+  std::optional<std::int64_t> removed_at;
+  std::optional<std::int64_t> archived_at;
+  std::vector<std::string> tag_ids;
+  std::vector<std::string> company_tag_ids;
+  std::optional<std::string> stage;
+};
+
+struct PlainCandidate {
+  std::string lead_id;
+  std::optional<std::int64_t> checked_at;
+  std::optional<std::int64_t> posted_at;
+  bool looked_up = false;
+  std::uint32_t high = 0;
+  std::uint32_t medium = 0;
+  std::vector<std::string> tags;
+  std::optional<std::string> stage;
+};
+
+// Where the next value goes in the item being read: a text, a number, a flag, or a list of texts.
+struct Slot {
+  std::string* text = nullptr;
+  std::optional<std::string>* maybe_text = nullptr;
+  std::int64_t* number = nullptr;
+  std::optional<std::int64_t>* maybe_number = nullptr;
+  std::uint32_t* count = nullptr;
+  bool* flag = nullptr;
+  std::vector<std::string>* texts = nullptr;
+};
+
+Slot lead_slot(PlainLead& l, std::string_view key) {
+  if (key == "id") return {.text = &l.id};
+  if (key == "ownerId") return {.text = &l.owner_id};
+  if (key == "linkedinUrl") return {.text = &l.linkedin_url};
+  if (key == "name") return {.maybe_text = &l.name};
+  if (key == "pictureUrl") return {.maybe_text = &l.picture_url};
+  if (key == "headline") return {.maybe_text = &l.headline};
+  if (key == "location") return {.maybe_text = &l.location};
+  if (key == "createdAt") return {.number = &l.created_at};
+  if (key == "removedAt") return {.maybe_number = &l.removed_at};
+  if (key == "archivedAt") return {.maybe_number = &l.archived_at};
+  if (key == "tagIds") return {.texts = &l.tag_ids};
+  if (key == "companyTagIds") return {.texts = &l.company_tag_ids};
+  if (key == "stage") return {.maybe_text = &l.stage};
+  return {};
+}
+
+Slot candidate_slot(PlainCandidate& c, std::string_view key) {
+  if (key == "leadId") return {.text = &c.lead_id};
+  if (key == "checkedAt") return {.maybe_number = &c.checked_at};
+  if (key == "postedAt") return {.maybe_number = &c.posted_at};
+  if (key == "lookedUp") return {.flag = &c.looked_up};
+  if (key == "high") return {.count = &c.high};
+  if (key == "medium") return {.count = &c.medium};
+  if (key == "tags") return {.texts = &c.tags};
+  if (key == "stage") return {.maybe_text = &c.stage};
+  return {};
+}
+
+// The envelope {"leads": [item, …]} and its items, one level of lists of texts inside an item.
+template <class Item, Slot (*slot_of)(Item&, std::string_view)>
+struct Handler {
+  static constexpr std::size_t max_object_size = std::size_t(-1);
+  static constexpr std::size_t max_array_size = std::size_t(-1);
+  static constexpr std::size_t max_key_size = std::size_t(-1);
+  static constexpr std::size_t max_string_size = std::size_t(-1);
+
+  std::vector<Item>* items = nullptr;
+  int depth = 0;  // 1: the envelope, 2: the list, 3: an item, 4: a list inside it
+  Slot slot;
+  std::string part;
+
+  void value_text(std::string_view s) {
+    if (depth == 4 && slot.texts) slot.texts->emplace_back(s);
+    else if (slot.text) slot.text->assign(s);
+    else if (slot.maybe_text) slot.maybe_text->emplace(s);
+    if (depth == 3) slot = {};
+  }
+  void value_number(std::int64_t v) {
+    if (slot.number) *slot.number = v;
+    else if (slot.maybe_number) *slot.maybe_number = v;
+    else if (slot.count) *slot.count = std::uint32_t(v);
+    slot = {};
+  }
+
+  bool on_document_begin(boost::json::error_code&) { return true; }
+  bool on_document_end(boost::json::error_code&) { return true; }
+  bool on_object_begin(boost::json::error_code&) {
+    if (++depth == 3) items->emplace_back();
+    return true;
+  }
+  bool on_object_end(std::size_t, boost::json::error_code&) {
+    --depth;
+    return true;
+  }
+  bool on_array_begin(boost::json::error_code&) {
+    ++depth;
+    return true;
+  }
+  bool on_array_end(std::size_t, boost::json::error_code&) {
+    if (--depth == 3) slot = {};
+    return true;
+  }
+  bool on_key_part(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    part.append(s.data(), s.size());
+    return true;
+  }
+  bool on_key(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    std::string_view key(s.data(), s.size());
+    if (!part.empty()) key = part.append(s.data(), s.size());
+    if (depth == 3) slot = slot_of(items->back(), key);
+    part.clear();
+    return true;
+  }
+  bool on_string_part(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    part.append(s.data(), s.size());
+    return true;
+  }
+  bool on_string(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    if (part.empty()) {
+      value_text({s.data(), s.size()});
+    } else {
+      part.append(s.data(), s.size());
+      value_text(part);
+      part.clear();
+    }
+    return true;
+  }
+  bool on_number_part(boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_int64(std::int64_t v, boost::json::string_view, boost::json::error_code&) {
+    value_number(v);
+    return true;
+  }
+  bool on_uint64(std::uint64_t v, boost::json::string_view, boost::json::error_code&) {
+    value_number(std::int64_t(v));
+    return true;
+  }
+  bool on_double(double, boost::json::string_view, boost::json::error_code&) {
+    slot = {};
+    return true;
+  }
+  bool on_bool(bool v, boost::json::error_code&) {
+    if (slot.flag) *slot.flag = v;
+    slot = {};
+    return true;
+  }
+  bool on_null(boost::json::error_code&) {
+    slot = {};
+    return true;
+  }
+  bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
+};
+
+template <class Item, Slot (*slot_of)(Item&, std::string_view)>
+bool read_into(const std::string& text, std::vector<Item>& items) {
+  boost::json::basic_parser<Handler<Item, slot_of>> parser(boost::json::parse_options{});
+  parser.handler().items = &items;
+  boost::json::error_code ec;
+  const std::size_t read = parser.write_some(false, text.data(), text.size(), ec);
+  return !ec && read == text.size();
+}
+
+std::string file_text(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+double process_cpu_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s LEADS_FILE CANDIDATES_FILE\n", argv[0]);
+    return 2;
+  }
+  const std::string leads_text = file_text(argv[1]);
+  const std::string candidates_text = file_text(argv[2]);
+  std::vector<PlainLead> leads;
+  std::vector<PlainCandidate> candidates;
+  const auto wall_from = std::chrono::steady_clock::now();
+  const double cpu_from = process_cpu_ms();
+  const bool ok = read_into<PlainLead, &lead_slot>(leads_text, leads) &&
+                  read_into<PlainCandidate, &candidate_slot>(candidates_text, candidates);
+  const double cpu_ms = process_cpu_ms() - cpu_from;
+  const double wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_from).count();
+  if (!ok) {
+    std::fprintf(stderr, "the answers were not read\n");
+    return 1;
+  }
+  std::printf("%.3f %.3f %zu %zu\n", cpu_ms, wall_ms, leads.size(), candidates.size());
+  return 0;
+}
