@@ -25,6 +25,13 @@ inline double cpu_ms_of(int pid) {
   return ns / 1e6;
 }
 
+// The CPU time one thread of the process has run, in milliseconds; 0 for a thread gone.
+inline double thread_cpu_ms_of(int pid, int tid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat");
+  double ran = 0;
+  return in >> ran ? ran / 1e6 : 0;
+}
+
 // The processes below `pid` (at any depth) whose name starts with `name`.
 inline std::vector<int> processes_below(int pid, std::string_view name) {
   struct Seen {

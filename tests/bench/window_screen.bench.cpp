@@ -663,24 +663,30 @@ struct Delays {
 
 Delays delays_of(const std::vector<double>& delays) { return {percentile(delays, 0.5), percentile(delays, 0.95)}; }
 
+// CPU in milliseconds: the window's web processes', the main thread's of them (where the page's
+// script, style and layout run), and the program's own.
+struct Cpu {
+  double web = 0, thread = 0, main = 0;
+  Cpu operator-(const Cpu& o) const { return {web - o.web, thread - o.thread, main - o.main}; }
+  Cpu operator/(double n) const { return {web / n, thread / n, main / n}; }
+};
+
+// The CPU a key took, each round's and their median: from the first key until all the keys set
+// going was done, less what the same time took with no key just before, over the keys.
+struct KeyCpu {
+  std::vector<Cpu> rounds;
+  Cpu median;
+};
+
 // An editor's keys, and those of a plain text area and of a plain editable block of the same text over
 // it on the same page: the block shows what the engine's own editing of a document costs; and those of
 // a small text area of one short line on the same page, the floor of a key anywhere on it.
-// The CPU a key took in the window's web process and in the program's own, in milliseconds, each
-// round's and their median: the process's CPU from the first key until all the keys set going was
-// done, less what the same time took with no key, over the keys.
-struct KeyCpu {
-  std::vector<double> web, main;
-  double web_median = 0, main_median = 0;
-};
-
 struct EditorKeys {
   Delays editor, text_area, editable, small_text_area;
   // The editor and a plain ProseMirror of its document in its place (web/tests/plain-prosemirror.js),
   // in turns: to the screen, and their CPU a key.
   Delays in_turns, prosemirror;
   KeyCpu cpu, prosemirror_cpu;
-  double idle_web = 0, idle_main = 0;  // the CPU of a key's time with no key, median of the rounds
 };
 
 struct KeyFigures {
@@ -718,7 +724,8 @@ std::string page_text_of(WebDriver& page) {
 const std::string plain_prosemirror =
     slurp(std::filesystem::path(QUORVEL_BENCH_SOURCE_DIR) / "web/tests/plain-prosemirror.js");
 
-constexpr int rounds = 3;
+// WINDOW_KEY_ROUNDS (5) rounds of each side.
+const int rounds = std::getenv("WINDOW_KEY_ROUNDS") ? std::atoi(std::getenv("WINDOW_KEY_ROUNDS")) : 5;
 constexpr int keys_a_round = 10;  // to the screen, each side
 constexpr int cpu_keys = 30;      // each side, a round
 // Keys as a quick typist presses them; once the last is in, what they set going (the report after
@@ -733,10 +740,13 @@ double median_of(std::vector<double> values) { return percentile(std::move(value
 struct Processes {
   std::vector<int> web;
   int main = 0;
-  std::pair<double, double> cpu() const {
-    double sum = 0;
-    for (const int pid : web) sum += cpu_ms_of(pid);
-    return {sum, cpu_ms_of(main)};
+  Cpu cpu() const {
+    Cpu sum{0, 0, cpu_ms_of(main)};
+    for (const int pid : web) {
+      sum.web += cpu_ms_of(pid);
+      sum.thread += thread_cpu_ms_of(pid, pid);
+    }
+    return sum;
   }
 };
 
@@ -746,24 +756,37 @@ Processes processes_of(WebDriver& page) {
   return found;
 }
 
-// The CPU of `cpu_keys` keys pressed `key_gap` apart at the caret the click puts, to the end of what
-// they set going, over the keys; with no keys, the same time's (`click` null).
-std::pair<double, double> cpu_a_key(Keyboard& keys, const Processes& processes, const std::function<void()>& click) {
-  if (click) click();
-  const auto [web, main] = processes.cpu();
+// The CPU of `cpu_keys` keys pressed `key_gap` apart, to the end of what they set going, less the
+// same time's with no key just before it, over the keys. `click` puts the caret in the field.
+Cpu cpu_a_key(Keyboard& keys, const Processes& processes, const std::function<void()>& click, const std::function<void()>& before,
+              const std::function<void()>& after) {
+  click();
+  const auto span = cpu_keys * key_gap + after_the_keys;
+  const auto idle = processes.cpu();
+  std::this_thread::sleep_for(span);
+  const auto at = processes.cpu();
+  before();
   const auto start = Clock::now();
   for (int k = 0; k < cpu_keys; ++k) {
     std::this_thread::sleep_until(start + k * key_gap);
-    if (click) keys.type();
+    keys.type();
   }
-  std::this_thread::sleep_until(start + cpu_keys * key_gap + after_the_keys);
-  const auto [web_after, main_after] = processes.cpu();
-  return {(web_after - web) / cpu_keys, (main_after - main) / cpu_keys};
+  std::this_thread::sleep_until(start + span);
+  const auto done = processes.cpu();
+  after();
+  return ((done - at) - (at - idle)) / cpu_keys;
+}
+
+// With WINDOW_PROFILE naming a script, the script is run in the page before the editor's keys whose
+// CPU is counted (with the editor's element in `window.__profEditor`), and `window.__prof.dump()`
+// printed after them.
+std::string profile_script() {
+  const char* path = std::getenv("WINDOW_PROFILE");
+  return path ? slurp(path) : std::string();
 }
 
 // The editor the expression finds and a plain ProseMirror of its document put in its place, in turns
-// and in both orders, repeated: each key's delay to the screen, then the CPU a key of each, and of
-// the same time with no key.
+// and in both orders, repeated: each key's delay to the screen, then the CPU a key of each.
 void beside_plain_prosemirror(WebDriver& page, Keyboard& keys, unsigned long window, const std::string& editor,
                               const std::function<void()>& held, const char* name, EditorKeys& figures) {
   const auto settle = [&] { page.painted(); };
@@ -777,8 +800,8 @@ void beside_plain_prosemirror(WebDriver& page, Keyboard& keys, unsigned long win
     page.painted();
   };
   const auto processes = processes_of(page);
+  const auto profile = profile_script();
   std::vector<double> in_turns, prosemirror;
-  std::vector<double> idle_web, idle_main;
   // Before each CPU count: the caret at the start of the text, held, and what the keys before left
   // to do done.
   const auto click_in = [&](const std::string& element) {
@@ -790,33 +813,31 @@ void beside_plain_prosemirror(WebDriver& page, Keyboard& keys, unsigned long win
       std::this_thread::sleep_for(after_the_keys);
     };
   };
+  const auto nothing = [] {};
   for (int round = 0; round < rounds; ++round) {
     for (const bool floor : {round % 2 == 1, round % 2 == 0}) {
       if (floor) put();
       const auto element = floor ? plain : editor;
       const auto delays = key_delays(keys, window, caret_area(page, element), held, settle, Then::home, keys_a_round);
       (floor ? prosemirror : in_turns).insert((floor ? prosemirror : in_turns).end(), delays.begin(), delays.end());
-      const auto [web, main] = cpu_a_key(keys, processes, click_in(element));
-      auto& cpu = floor ? figures.prosemirror_cpu : figures.cpu;
-      cpu.web.push_back(web);
-      cpu.main.push_back(main);
+      const bool profiled = !floor && !profile.empty();
+      const auto cpu = cpu_a_key(
+          keys, processes, click_in(element), profiled ? std::function<void()>([&] { page.script("window.__profEditor = " + editor + "; " + profile + " return true;"); }) : nothing,
+          profiled ? std::function<void()>([&] { std::fprintf(stderr, "%s: %s\n", name, page.script("return window.__prof.dump();").dump().c_str()); })
+                   : nothing);
+      (floor ? figures.prosemirror_cpu : figures.cpu).rounds.push_back(cpu);
       if (floor) take();
     }
-    const auto [web, main] = cpu_a_key(keys, processes, nullptr);
-    idle_web.push_back(web);
-    idle_main.push_back(main);
   }
   figures.in_turns = delays_of(in_turns);
   figures.prosemirror = delays_of(prosemirror);
-  figures.idle_web = median_of(idle_web);
-  figures.idle_main = median_of(idle_main);
   for (auto* cpu : {&figures.cpu, &figures.prosemirror_cpu}) {
-    for (std::size_t i = 0; i < cpu->web.size(); ++i) {
-      cpu->web[i] -= idle_web[i];
-      cpu->main[i] -= idle_main[i];
-    }
-    cpu->web_median = median_of(cpu->web);
-    cpu->main_median = median_of(cpu->main);
+    const auto median = [&](double Cpu::*of) {
+      std::vector<double> values;
+      for (const auto& one : cpu->rounds) values.push_back(one.*of);
+      return median_of(values);
+    };
+    cpu->median = {median(&Cpu::web), median(&Cpu::thread), median(&Cpu::main)};
   }
   if (std::getenv("WINDOW_DEBUG"))
     std::fprintf(stderr, "%s: %s\n", name, page.script("const el = " + editor + "; return el.innerText.slice(0, 60);").dump().c_str());
@@ -1209,25 +1230,27 @@ void BM_window_on_screen(benchmark::State& state) {
       // Each editor beside a plain ProseMirror of its document in its place, in turns: to the screen
       // (target: at most 1.2 times), and the CPU a key (target: at most 1.5 times).
       const auto beside_line = [&](const char* name, const EditorKeys& e) {
-        const auto rounds_of = [](const std::vector<double>& values) {
+        const auto rounds_of = [](const KeyCpu& cpu, double Cpu::*of) {
           std::string out;
           char one[32];
-          for (const double v : values) {
-            std::snprintf(one, sizeof one, "%s%.2f", out.empty() ? "" : ", ", v);
+          for (const auto& v : cpu.rounds) {
+            std::snprintf(one, sizeof one, "%s%.2f", out.empty() ? "" : ", ", v.*of);
             out += one;
           }
           return out;
         };
-        std::printf("  %-34s to the screen p50 %6.1f ms, p95 %6.1f ms; a plain ProseMirror in its place p50 %6.1f ms, p95 %6.1f ms:"
+        std::printf("  %-40s to the screen p50 %6.1f ms, p95 %6.1f ms; a plain ProseMirror in its place p50 %6.1f ms, p95 %6.1f ms:"
                     " %.2fx (p95 %.2fx)\n",
                     name, e.in_turns.p50, e.in_turns.p95, e.prosemirror.p50, e.prosemirror.p95, ratio(e.in_turns.p50, e.prosemirror.p50),
                     ratio(e.in_turns.p95, e.prosemirror.p95));
-        std::printf("  %-34s the web process's CPU a key %.2f ms (rounds %s), a plain ProseMirror's %.2f ms (%s): %.2fx;"
-                    " the program's %.2f ms (%s) beside %.2f ms (%s); with no key, a key's time took %.2f ms and %.2f ms\n",
-                    "", e.cpu.web_median, rounds_of(e.cpu.web).c_str(), e.prosemirror_cpu.web_median,
-                    rounds_of(e.prosemirror_cpu.web).c_str(), e.cpu.web_median / std::max(0.01, e.prosemirror_cpu.web_median),
-                    e.cpu.main_median, rounds_of(e.cpu.main).c_str(), e.prosemirror_cpu.main_median,
-                    rounds_of(e.prosemirror_cpu.main).c_str(), e.idle_web, e.idle_main);
+        const auto cpu_line = [&](const char* what, double Cpu::*of) {
+          std::printf("  %-40s %s CPU a key %.2f ms (rounds %s), a plain ProseMirror's %.2f ms (%s): %.2fx\n", "", what,
+                      e.cpu.median.*of, rounds_of(e.cpu, of).c_str(), e.prosemirror_cpu.median.*of, rounds_of(e.prosemirror_cpu, of).c_str(),
+                      e.cpu.median.*of / std::max(0.01, e.prosemirror_cpu.median.*of));
+        };
+        cpu_line("the web process's", &Cpu::web);
+        cpu_line("its main thread's", &Cpu::thread);
+        cpu_line("the program's", &Cpu::main);
       };
       if (measures("keys") || measures("floor")) {
         beside_line("the description of 1,000, in its room", k.description);
