@@ -777,9 +777,9 @@ Cpu cpu_a_key(Keyboard& keys, const Processes& processes, const std::function<vo
   return ((done - at) - (at - idle)) / cpu_keys;
 }
 
-// With WINDOW_PROFILE naming a script, the script is run in the page before the editor's keys whose
-// CPU is counted (with the editor's element in `window.__profEditor`), and `window.__prof.dump()`
-// printed after them.
+// With WINDOW_PROFILE naming a script (web/tests/task-times.js), the script is run in the page before
+// the editor's keys whose CPU is counted (with the editor's element in `window.__profEditor`), and
+// `window.__prof.dump()` printed after them.
 std::string profile_script() {
   const char* path = std::getenv("WINDOW_PROFILE");
   return path ? slurp(path) : std::string();
