@@ -140,6 +140,32 @@ function scriptAfterFirstFrame(): Plugin {
   };
 }
 
+/**
+ * Tailwind's base layer resets every element's `::before` and `::after` with the element itself, which
+ * has WebKit resolve both pseudo-elements' styles for every element it styles, only to find they draw
+ * nothing: about half the style work of a long list's rows as they enter at a fling. The reset keeps to
+ * the elements and to the pseudo-elements that the `before:` and `after:` utilities draw; the page's
+ * own pseudo-elements have no padding or border for it to change.
+ */
+function pseudoElementsReset(): Plugin {
+  const reset = /\*,\s*::?after,\s*::?before(?=\s*\{\s*box-sizing:\s*border-box)/;
+  return {
+    name: "pseudo-elements-reset",
+    apply: "build",
+    enforce: "post",
+    generateBundle(_, bundle) {
+      const sheets = Object.values(bundle).filter((file) => file.type === "asset" && file.fileName.endsWith(".css"));
+      if (sheets.length === 0) throw new Error("the build holds no style sheet to keep the base layer's reset in");
+      for (const sheet of sheets) {
+        if (sheet.type !== "asset") continue;
+        const css = String(sheet.source);
+        if (!reset.test(css)) throw new Error(`${sheet.fileName}: the base layer's reset of every ::before and ::after is not where it was`);
+        sheet.source = css.replace(reset, '*,[class*="before:"]::before,[class*="after:"]::after');
+      }
+    },
+  };
+}
+
 // The page is served from the application's own scheme, so every address stays relative. It is
 // carried as one style sheet and the first screen's script, which index.html loads; every view
 // reached through a dynamic import (the agent, the settings pages, and the views after them) is a
@@ -147,7 +173,7 @@ function scriptAfterFirstFrame(): Plugin {
 // imports statically in the first screen's script, so that no shared chunk is preloaded beside it.
 export default defineConfig({
   base: "./",
-  plugins: [react(), tailwindcss(), schemaModules(), scriptAfterFirstFrame()],
+  plugins: [react(), tailwindcss(), schemaModules(), scriptAfterFirstFrame(), pseudoElementsReset()],
   build: {
     outDir: "dist",
     emptyOutDir: true,

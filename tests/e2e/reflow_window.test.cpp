@@ -7,15 +7,17 @@
 // two do not both fit), the dialogs (scrolled down to their buttons, clear of a toast), the org menu
 // of the folded sidebar, a tooltip (Escape dismisses it alone; it stays while pointed at), the
 // Filters menu and a picker with nothing to choose (menus of menu items alone, as axe-core reads
-// them); and the screens that show what the org wrote, on records with long words. Only the API
-// server is a fake.
+// them); and every screen again on records with long words, the sample's own lengthened and some of
+// its own. Only the API server is a fake.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -62,7 +64,7 @@ const std::vector<Opened> opened = {
      "//aside[@aria-label=\"The lead's properties\"]"},
     {"the draft", {"Drafts", "Drafts"}, "//main//li[@data-publication='p1']//button",
      "//*[@role='textbox' and @aria-label='The post']"},
-    {"the issue", {"Active", "Active"}, "//main//*[normalize-space(.)='Show the total in the footer']",
+    {"the issue", {"Active", "Active"}, "//main//button[contains(normalize-space(.), 'Show the total in the footer')]",
      "//aside[@aria-label=\"The issue's properties\"]"},
     {"the pull request", {"", ""}, "//main//*[contains(normalize-space(.), '#118') and (self::a or self::button)]",
      "//main//*[@data-view='pull-review']"},
@@ -122,18 +124,21 @@ void PrintTo(const Zoom& zoom, std::ostream* out) { *out << zoom.name; }
 // The sample organisation and the window on it at a zoom, the page's checks injected.
 class Window {
  public:
-  // `routes` are answers the sample takes before the window starts (for /_fake/routes).
-  Window(const Zoom& zoom, const std::string& name, const json& routes = nullptr)
+  // `routes` are answers the sample takes before the window starts (for /_fake/routes); from a
+  // `lengthen` seed, the sample gives what the org wrote in every answer a long word (/_fake/lengthen).
+  Window(const Zoom& zoom, const std::string& name, const json& routes = nullptr, std::optional<unsigned> lengthen = std::nullopt)
       : sample_(QUORVEL_SAMPLE_ORG, {home_.path().string()}),
         script_(slurp(std::filesystem::path(QUORVEL_SOURCE_DIR) / "web" / "tests" / "reflow-faults.js")) {
     origin_ = read_line(sample_.stdout_fd(), std::chrono::seconds(20));
     if (!origin_.starts_with("http://127.0.0.1:")) throw std::runtime_error("the sample did not start: " + origin_);
-    if (!routes.is_null()) {
+    const auto control = [&](const std::string& path, const json& body) {
       runtime::Runtime rt(1);
       cloud::Client client(rt.executor(), origin_, [](logs::Level, std::string_view, std::string_view, const nlohmann::ordered_json&) {});
-      auto scripted = run_task(rt.executor(), client.send(cloud::Call(cloud::Method::post, "/_fake/routes").with_body(nlohmann::ordered_json::parse(routes.dump()))));
-      if (!scripted.ok()) throw std::runtime_error("the sample took no routes");
-    }
+      auto scripted = run_task(rt.executor(), client.send(cloud::Call(cloud::Method::post, path).with_body(nlohmann::ordered_json::parse(body.dump()))));
+      if (!scripted.ok()) throw std::runtime_error("the sample did not take " + path);
+    };
+    if (!routes.is_null()) control("/_fake/routes", routes);
+    if (lengthen) control("/_fake/lengthen", {{"seed", *lengthen}});
     std::filesystem::create_directories(home_.data_folder());
     std::ofstream(home_.data_folder() / ".window-state.json")
         << json{{"main", {{"width", zoom.width}, {"height", zoom.height}, {"maximized", false}, {"fullscreen", false}}}}.dump();
@@ -188,41 +193,69 @@ std::string joined(const std::string& name, const std::vector<std::string>& line
 
 class ReflowWindow : public ::testing::TestWithParam<Zoom> {};
 
-TEST_P(ReflowWindow, every_view_and_opened_item_keeps_its_texts_and_scrolls_only_up_and_down) {
-  if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
-  Window window(GetParam(), "reflow");
-  auto& page = window.page();
-  const auto shots = screenshot_folder();
+// Goes to every view of the sidebar and every item opened from them, and gives what each loses, with
+// how many of them lose nothing; `shot` names a screenshot of a screen (none: no screenshot).
+struct Walked {
+  std::string found;
   int passed = 0;
   int screens = 0;
-  std::string found;
+};
+
+Walked walk_every_screen(Window& window, const std::function<std::string(const std::string&)>& shot) {
+  auto& page = window.page();
+  const auto shots = screenshot_folder();
+  Walked walked;
   const auto look = [&](const std::string& name) {
     const auto lines = window.faults(name);
-    ++screens;
-    if (lines.empty()) ++passed;
-    found += joined(name, lines);
+    ++walked.screens;
+    if (lines.empty()) ++walked.passed;
+    walked.found += joined(name, lines);
+    if (const auto file = shot(name); !file.empty()) {
+      EXPECT_TRUE(page.screenshot(shots / file));
+    }
   };
   for (const auto& view : views) {
-    ASSERT_TRUE(window.choose(view)) << view.row;
+    EXPECT_TRUE(window.choose(view)) << view.row;
     look(view.shown);
-    if (window.tag() == "320" && (view.shown == "To review" || view.shown == "Leads" || view.shown == "Strategy" || view.shown == "Projects")) {
-      EXPECT_TRUE(page.screenshot(shots / ("reflow-320-" + view.row + "-window.png")));
-    }
   }
   for (const auto& item : opened) {
     if (!item.from.row.empty()) {
-      ASSERT_TRUE(window.choose(item.from)) << item.name;
+      EXPECT_TRUE(window.choose(item.from)) << item.name;
     }
     const bool open = window.open(item.press, item.shown);
     EXPECT_TRUE(open) << item.name << " did not open: " << page.script("return document.querySelector('main')?.innerText.slice(0, 400);");
     if (!open) continue;
     look(item.name);
-    if (window.tag() == "320") {
-      EXPECT_TRUE(page.screenshot(shots / ("reflow-320-" + item.name.substr(4) + "-window.png")));
-    }
   }
-  RecordProperty("screens_passing", std::to_string(passed) + " of " + std::to_string(screens));
-  EXPECT_EQ(found, "") << passed << " of " << screens << " screens pass at " << GetParam().name;
+  return walked;
+}
+
+TEST_P(ReflowWindow, every_view_and_opened_item_keeps_its_texts_and_scrolls_only_up_and_down) {
+  if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
+  Window window(GetParam(), "reflow");
+  const auto walked = walk_every_screen(window, [&](const std::string& name) -> std::string {
+    if (window.tag() != "320") return "";
+    for (const auto& item : opened)
+      if (item.name == name) return "reflow-320-" + name.substr(4) + "-window.png";
+    for (const auto& view : views)
+      if (view.shown == name && (name == "To review" || name == "Leads" || name == "Strategy" || name == "Projects")) return "reflow-320-" + view.row + "-window.png";
+    return "";
+  });
+  RecordProperty("screens_passing", std::to_string(walked.passed) + " of " + std::to_string(walked.screens));
+  EXPECT_EQ(walked.found, "") << walked.passed << " of " << walked.screens << " screens pass at " << GetParam().name;
+}
+
+// The same on the sample organisation with a long word in every text it wrote: names, titles,
+// addresses.
+TEST_P(ReflowWindow, every_view_and_opened_item_reflows_on_long_words) {
+  if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
+  const unsigned seed = GetParam().level == "2" ? 1306 : 1308;
+  Window window(GetParam(), "reflow-long-everywhere", nullptr, seed);
+  const auto walked = walk_every_screen(window, [&](const std::string& name) -> std::string {
+    return window.tag() == "320" && (name == "Leads" || name == "the issue") ? "reflow-320-long-" + (name == "Leads" ? name : name.substr(4)) + "-window.png" : "";
+  });
+  RecordProperty("screens_passing", std::to_string(walked.passed) + " of " + std::to_string(walked.screens));
+  EXPECT_EQ(walked.found, "") << walked.passed << " of " << walked.screens << " screens pass on long words (seed " << seed << ") at " << GetParam().name;
 }
 
 const std::string agent_panel = "//aside[@aria-label='Agent']";

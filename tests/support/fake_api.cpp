@@ -9,6 +9,8 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <set>
 #include <thread>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -35,6 +37,42 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+
+namespace {
+
+// Each text the org or a member wrote in an answer, given a word 24 to 72 letters long, and each
+// email address a long name; ids, kinds and states keep theirs, and so does a repository's name
+// (beside its owner), GitHub's key for it. The same answer is lengthened the same way every time.
+nlohmann::json lengthened(const nlohmann::json& answer, unsigned seed) {
+  static const std::set<std::string> written = {"title", "content", "name", "description", "text", "note", "device", "body", "headline", "location"};
+  std::mt19937 random(seed);
+  const auto word = [&] {
+    std::uniform_int_distribution<int> length(24, 72), letter(0, 25);
+    std::string out(static_cast<std::size_t>(length(random)), 'a');
+    for (auto& c : out) c = static_cast<char>('a' + letter(random));
+    return out;
+  };
+  std::function<nlohmann::json(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& value, const std::string& key) -> nlohmann::json {
+    if (value.is_array()) {
+      auto out = nlohmann::json::array();
+      for (const auto& item : value) out.push_back(walk(item, key));
+      return out;
+    }
+    if (value.is_object()) {
+      auto out = nlohmann::json::object();
+      for (const auto& [k, v] : value.items()) out[k] = k == "name" && value.contains("owner") ? v : walk(v, k);
+      return out;
+    }
+    if (!value.is_string() || value.get_ref<const std::string&>().empty()) return value;
+    const auto& text = value.get_ref<const std::string&>();
+    if (key == "email" && text.find('@') != std::string::npos) return word() + "." + text;
+    if (written.contains(key)) return std::uniform_int_distribution<int>(0, 1)(random) == 0 ? word() + " " + text : text + " " + word();
+    return value;
+  };
+  return walk(answer, "");
+}
+
+}  // namespace
 
 Reply Reply::json(unsigned status, std::string body) {
   Reply r;
@@ -174,6 +212,8 @@ struct FakeApi::Impl {
   std::vector<std::pair<std::string, Handler>> handlers;
   std::map<std::string, std::pair<std::shared_ptr<const std::string>, FileServing>> files;
   std::size_t kept_body = std::string::npos;
+  // Set by /_fake/lengthen: answers of JSON are lengthened (see lengthened) from this seed.
+  std::optional<unsigned> lengthen;
   std::vector<std::shared_ptr<asio::steady_timer>> held;
   std::map<std::string, WsScript> sockets;
   std::vector<std::weak_ptr<WsConnection>> open;
@@ -337,6 +377,10 @@ struct FakeApi::Impl {
       if (what == "routes" && r.method == "POST") {
         script_locked(nlohmann::json::parse(r.body));
         res.body() = "{}";
+      } else if (what == "lengthen" && r.method == "POST") {
+        std::lock_guard g(lock);
+        lengthen = nlohmann::json::parse(r.body).at("seed").get<unsigned>();
+        res.body() = "{}";
       } else if (what.starts_with("release/") && r.method == "POST") {
         release(what.substr(8));
         res.body() = "{}";
@@ -393,6 +437,11 @@ struct FakeApi::Impl {
       wake.swap(held);
     }
     for (auto& t : wake) asio::post(t->get_executor(), [t] { t->cancel(); });
+  }
+
+  std::optional<unsigned> lengthening() const {
+    std::lock_guard g(lock);
+    return lengthen;
   }
 
   std::vector<Recorded> requests_copy() const {
@@ -460,6 +509,10 @@ struct FakeApi::Impl {
       }
       Reply reply = self->pick(rec).value_or(
           Reply::refusal(404, "the fake has no route for " + rec.method + " " + rec.target));
+      if (auto seed = self->lengthening(); seed && reply.status < 300 && !reply.body.empty()) {
+        auto answer = nlohmann::json::parse(reply.body, nullptr, false);
+        if (!answer.is_discarded()) reply.body = lengthened(answer, *seed ^ static_cast<unsigned>(std::hash<std::string>{}(rec.method + " " + rec.target))).dump();
+      }
       if (reply.delay.count() > 0) {
         asio::steady_timer t(stream.get_executor(), reply.delay);
         co_await t.async_wait(use_tuple);

@@ -44,6 +44,8 @@ export function refuse(sentence: string, status = 400): Refusal {
 
 export class FakeBackend {
   readonly calls: Call[] = [];
+  /** Pages served beside the built page's files, by their path: a page saved from the running one. */
+  readonly pages = new Map<string, string>();
   private handlers = new Map<string, AnyHandler>();
   private change: ((command: string, answer: unknown) => unknown) | null = null;
   private server: Server | null = null;
@@ -69,6 +71,7 @@ export class FakeBackend {
   reset(): void {
     this.calls.length = 0;
     this.handlers.clear();
+    this.pages.clear();
     this.change = null;
   }
 
@@ -168,6 +171,8 @@ export class FakeBackend {
       const body = framed ? (answer as { body: unknown }).body : answer;
       return { status, type: "application/json", body: JSON.stringify(body ?? null) };
     }
+    const saved = this.pages.get(url.pathname);
+    if (saved !== undefined) return { status: 200, type: TYPES[".html"], body: saved };
     const path = normalize(url.pathname === "/" ? "/index.html" : url.pathname);
     if (path.includes("..")) return { status: 404, type: "text/plain", body: "not found" };
     try {

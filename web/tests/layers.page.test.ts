@@ -212,12 +212,15 @@ function seeded(seed: number): () => number {
 const WRITTEN = new Set(["title", "content", "name", "description", "text", "note", "device", "body", "fullName", "headline", "location"]);
 const LETTERS = "abcdefghijklmnopqrstuvwxyz";
 
-/** Gives each written text of an answer a word 24 to 72 letters long, and each email address a long name. */
+/**
+ * Gives each written text of an answer a word 24 to 72 letters long, and each email address a long name.
+ * A repository's name (beside its owner) is GitHub's key for it, not what the org wrote.
+ */
 function lengthened(random: () => number) {
   const word = () => Array.from({ length: 24 + Math.floor(random() * 48) }, () => LETTERS[Math.floor(random() * 26)]).join("");
   const walk = (value: unknown, key: string | null): unknown => {
     if (Array.isArray(value)) return value.map((item) => walk(item, key));
-    if (value !== null && typeof value === "object") return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, walk(v, k)]));
+    if (value !== null && typeof value === "object") return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, k === "name" && "owner" in value ? v : walk(v, k)]));
     if (typeof value !== "string" || value === "" || key === null) return value;
     if (key === "email" && value.includes("@")) return `${word()}.${value}`;
     if (WRITTEN.has(key)) return random() < 0.5 ? `${word()} ${value}` : `${value} ${word()}`;
@@ -226,14 +229,15 @@ function lengthened(random: () => number) {
   return walk;
 }
 
-// The screens checked on long words; ALL_LONG=1 checks every screen of the sidebar and opened page.
-const LONG_WORDS = process.env.ALL_LONG ? SCREENS.filter((s) => !/ gate$|dialog|picker|^the palette|^the agent panel/.test(s.name)).map((s) => s.name) : ["Content › Published", "Settings › Org", "Settings › Skills"];
+// Every screen but the pickers: a picker stays where its trigger was at the window's first size, before
+// the window is narrowed under it.
+const LONG_WORDS = SCREENS.filter((s) => !/ picker$/.test(s.name)).map((s) => s.name);
 
 describe.each(ZOOMED.map((size) => [size.name, size] as const))("on records with long words at %s", (_name, size) => {
   it.each(LONG_WORDS)("%s keeps every text readable and scrolls only up and down", async (name) => {
     const shown = screen(name);
     const walk = lengthened(seeded(130 + size.width));
-    const page = await openScreen(get(), { ...shown, serve: (backend) => (shown.serve?.(backend), backend.alter((command, answer) => (command === "account" ? answer : walk(answer, null)))) }, "light");
+    const page = await openScreen(get(), { ...shown, serve: (backend) => (shown.serve?.(backend), backend.alter((_command, answer) => walk(answer, null))) }, "light");
     await page.setViewportSize({ width: size.width, height: size.height });
     await expect.poll(() => page.evaluate(() => innerWidth)).toBe(size.width);
     expect((await faults(page)).join("\n")).toBe("");

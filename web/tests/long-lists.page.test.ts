@@ -70,6 +70,28 @@ const inView = (page: Page, box: string, element: string) =>
 const ISSUES_BOX = 'div:has(> [role="list"][aria-label="Issues"])';
 
 describe("long lists", () => {
+  it("keeps every rule of the page's style sheets off every element's ::before and ::after", async () => {
+    serveWorking(get().backend);
+    const page = await openPage(get(), {});
+    // A rule for every element's pseudo-elements has WebKit style both for every element it styles, to
+    // find most draw nothing: about half the style work of a long list's rows entering at a fling.
+    // Tailwind's own for engines without registered properties (in a @supports rule) is not read in
+    // WebKitGTK, which has them.
+    const everyones = await page.evaluate(() => {
+      const found: string[] = [];
+      const walk = (rules: CSSRuleList) => {
+        for (const rule of rules) {
+          if (rule instanceof CSSSupportsRule) continue;
+          if (rule instanceof CSSStyleRule && rule.selectorText.split(",").some((one) => /^\s*\*?\s*::?(before|after)\s*$/.test(one))) found.push(rule.selectorText);
+          if ("cssRules" in rule) walk((rule as CSSGroupingRule).cssRules);
+        }
+      };
+      for (const sheet of document.styleSheets) walk(sheet.cssRules);
+      return found;
+    });
+    expect(everyones).toEqual([]);
+  });
+
   it("draws All issues near the view, each group keeping its header, and scrolls to the last issue and back", async () => {
     const statuses: Issue["status"][] = ["backlog", "todo", "done"];
     const all = Array.from({ length: 1_500 }, (_, i) => issue(i + 1, `Issue ${i + 1}`, { status: statuses[Math.floor((i * 3) / 1_500)] }));

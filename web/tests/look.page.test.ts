@@ -137,6 +137,30 @@ describe("the view's frame", () => {
     expect(await near(x, y, "#f5f6f8")).toBe(1);
     expect(await near(x + width - 3, y, "#f5f6f8")).toBe(1);
   });
+  it("draws its corners over what it holds in two strips as tall as its rounding, not in layers as large as the view", async () => {
+    serveDrafts();
+    const page = await openPage(get(), AT_DRAFTS);
+    const frame = page.locator("div.view-frame:has(header nav[aria-label='Where you are'])");
+    await frame.waitFor();
+    // What is drawn over a scrolled view is composited again on every frame it scrolls: in the
+    // window's software compositing, a layer the size of the view cost as much as the list's painting.
+    const drawn = await frame.evaluate((el) => {
+      const radius = parseFloat(getComputedStyle(el).getPropertyValue("--frame-radius")) * parseFloat(getComputedStyle(document.documentElement).fontSize);
+      const box = el.getBoundingClientRect();
+      const strip = (pseudo: string) => {
+        const style = getComputedStyle(el, pseudo);
+        return { height: parseFloat(style.height), width: parseFloat(style.width), top: style.top, bottom: style.bottom };
+      };
+      return { radius, width: box.width, before: strip("::before"), after: strip("::after") };
+    });
+    expect(drawn.radius).toBeGreaterThan(4);
+    for (const strip of [drawn.before, drawn.after]) {
+      expect(strip.height).toBeCloseTo(drawn.radius, 1);
+      expect(strip.width).toBeCloseTo(drawn.width, 0);
+    }
+    expect(drawn.before.top).toBe("0px");
+    expect(drawn.after.bottom).toBe("0px");
+  });
 });
 
 describe("the sidebar", () => {

@@ -169,8 +169,9 @@ export const SCREENS: Screen[] = [
     name: "the skill dialog",
     at: atPage("settings", "skills"),
     open: async (page) => {
-      await page.getByRole("button", { name: "pdf", exact: true }).click();
-      await page.getByRole("dialog", { name: "pdf" }).getByLabel("SKILL.md").waitFor();
+      // By the word of its name: the name may be given more words (layers.page.test.ts).
+      await page.getByRole("button", { name: /^(.* )?pdf( .*)?$/ }).click();
+      await page.getByRole("dialog", { name: /^(.* )?pdf( .*)?$/ }).getByLabel("SKILL.md").waitFor();
     },
   },
   {

@@ -35,7 +35,7 @@ export type MultiplePickerProps<V extends string> = Common<V> & { multiple: true
 
 const LOOKS = {
   bare: "size-7 justify-center rounded-full hover:bg-hairline-soft",
-  row: "h-8 w-full rounded-md px-2 hover:bg-hairline-soft",
+  row: "min-h-8 w-full rounded-md px-2 hover:bg-hairline-soft",
   chip: "h-7 rounded-full border border-hairline px-3 hover:bg-hairline-soft",
 } as const;
 

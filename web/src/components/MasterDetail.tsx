@@ -1,11 +1,11 @@
 // The list of rows beside the chosen row's detail, and the way actions take an item out of a list.
 // Used by the review shelves and offered to the schedule and run lists.
-import { useVirtualizer, type Range } from "@tanstack/react-virtual";
+import { type Range } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { cx } from "./cx";
 import { focusIsLost } from "./focus";
 import { MoreSentinel } from "./feedback";
-import { blockRange, useFirstMeasured } from "./NearRows";
+import { blockRange, useDrawnVirtualizer, useFirstMeasured } from "./NearRows";
 import { run } from "../ipc/toasts";
 import { keptChoice, stepOfKey, steppedChoice } from "../lib/choice";
 
@@ -108,7 +108,7 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
   // The list lays every row out again whenever the key changes: a new one on each drawing would walk
   // every row on every scrolled frame.
   const key = useCallback((index: number) => ids[index], [ids]);
-  const sizes = useFirstMeasured<HTMLDivElement>(76);
+  const sizes = useFirstMeasured<HTMLElement>(76);
   const chosenAt = chosen === null ? -1 : ids.indexOf(chosen);
   // The chosen row is drawn wherever the column is scrolled: it is the list's Tab stop, and the
   // focus stays on it while the member scrolls away.
@@ -120,7 +120,7 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
     },
     [chosenAt],
   );
-  const rows = useVirtualizer({
+  const rows = useDrawnVirtualizer({
     count: items.length,
     getScrollElement: () => column.current,
     ...sizes,

@@ -2,7 +2,7 @@
 import { act, useState } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, expect, it } from "vitest";
-import { blockRange, NearList } from "./NearRows";
+import { blockRange, NearList, useNearRows } from "./NearRows";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -100,4 +100,30 @@ it.each([
 
 it("draws nothing of an empty list", () => {
   expect(blockRange({ startIndex: 0, endIndex: 0, overscan: 3, count: 0 }, 16)).toEqual([]);
+});
+
+it("draws a list of rows in runs again only when a scroll changes the runs drawn, not on every scrolled frame", () => {
+  let drawings = 0;
+  function Runs() {
+    const { list, virtual, drawn, flowStyle } = useNearRows<HTMLDivElement>({ items: ROWS, estimate: 20, key: (index) => ROWS[index].id, overscan: 3, block: 16 });
+    drawings++;
+    return (
+      <div ref={list} style={flowStyle}>
+        {drawn.map((at) => (
+          <div key={at.key} data-index={at.index} data-row ref={virtual.measureElement}>
+            {ROWS[at.index].text}
+          </div>
+        ))}
+      </div>
+    );
+  }
+  act(() => root.render(<Runs />));
+  const first = drawings;
+  // A fling's frames, a row apart: a run of 16 rows lasts 16 of them.
+  for (let top = 20; top <= 3_200; top += 20) scrollTo(top);
+  expect(shown()).toContain("Row 165");
+  expect(shown()).not.toContain("Row 0");
+  // Ten runs went by in 160 frames: the list was drawn for each, not for every frame.
+  expect(drawings - first).toBeGreaterThanOrEqual(9);
+  expect(drawings - first).toBeLessThanOrEqual(24);
 });

@@ -1,7 +1,7 @@
 // Long lists draw only the rows near the visible part of the box that scrolls them, each row
 // measured as it is drawn and its height kept, so that the list's length and a jump to a row stay true.
-import { measureElement, useVirtualizer, type Range, type VirtualItem, type Virtualizer } from "@tanstack/react-virtual";
-import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { elementScroll, measureElement, observeElementOffset, observeElementRect, Virtualizer, type Range, type VirtualItem, type VirtualizerOptions } from "@tanstack/react-virtual";
+import { memo, useCallback, useLayoutEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { flushSync } from "react-dom";
 import { cx } from "./cx";
 
@@ -89,6 +89,47 @@ export function useFirstMeasured<S extends Element>(fallback: number) {
     }),
     [fallback],
   );
+}
+
+/** Where the rows drawn are and how tall the list is: what a drawing of the list shows. */
+function drawnPlace(virtual: Virtualizer<HTMLElement, Element>): string {
+  const drawn = virtual.getVirtualItems();
+  const first = drawn[0];
+  const last = drawn[drawn.length - 1];
+  return first ? `${first.index} ${first.start} ${last.index} ${last.end} ${virtual.getTotalSize()}` : `${virtual.getTotalSize()}`;
+}
+
+type DrawnOptions = Omit<VirtualizerOptions<HTMLElement, Element>, "observeElementRect" | "observeElementOffset" | "scrollToFn" | "onChange"> &
+  Partial<Pick<VirtualizerOptions<HTMLElement, Element>, "observeElementOffset">> & {
+    /** Draws the rows a scroll brings before the frame it came in ends (false where the caller does). */
+    flush?: boolean;
+  };
+
+/**
+ * The library's virtualizer, drawn again only when the rows drawn, their places or the list's height
+ * change: the library's own hook draws the list again on every scrolled frame whose first or last row
+ * in view changed, which for rows drawn in runs is every frame with the same rows.
+ */
+export function useDrawnVirtualizer({ flush = true, ...options }: DrawnOptions): Virtualizer<HTMLElement, Element> {
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const shown = useRef<string | null>(null);
+  const resolved: VirtualizerOptions<HTMLElement, Element> = {
+    observeElementRect,
+    observeElementOffset,
+    scrollToFn: elementScroll,
+    ...options,
+    onChange: (instance, sync) => {
+      if (drawnPlace(instance) === shown.current) return;
+      if (flush && sync) flushSync(redraw);
+      else redraw();
+    },
+  };
+  const [virtual] = useState(() => new Virtualizer(resolved));
+  virtual.setOptions(resolved);
+  useLayoutEffect(() => virtual._didMount(), [virtual]);
+  useLayoutEffect(() => virtual._willUpdate());
+  shown.current = drawnPlace(virtual);
+  return virtual;
 }
 
 export type NearRowsOptions = {
@@ -187,7 +228,7 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, key, overs
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const keyOf = useCallback((index: number) => given.current.key(index), [items]);
   const blocks = useCallback((range: Range) => blockRange(range, block ?? 1), [block]);
-  const virtual = useVirtualizer<HTMLElement, Element>({
+  const virtual = useDrawnVirtualizer({
     count: items.length,
     getScrollElement: () => box ?? null,
     estimateSize: size,
@@ -206,7 +247,7 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, key, overs
     getItemKey: keyOf,
     observeElementOffset: (instance, told) => (instance.scrollElement ? hearOffset(instance.scrollElement as Element, told) : undefined),
     // The box's one listener draws every list at once.
-    useFlushSync: false,
+    flush: false,
   });
   const total = virtual.getTotalSize();
   const drawn = box === null ? virtual.measurementsCache : virtual.getVirtualItems();

@@ -26,13 +26,13 @@ export function Button({ variant = "ghost", busy = false, icon, disabled, classN
         onClick?.(event);
       }}
       className={cx(
-        "inline-flex h-7 shrink-0 items-center justify-center gap-1.5 rounded-md px-3 text-ui font-medium whitespace-nowrap disabled:opacity-50 aria-disabled:opacity-50",
+        "inline-flex min-h-7 shrink-0 items-center justify-center gap-1.5 rounded-md px-3 text-ui font-medium whitespace-nowrap disabled:opacity-50 aria-disabled:opacity-50",
         variant === "primary" ? "bg-primary text-on-primary" : "border border-hairline text-ink hover:bg-hairline-soft",
         className,
       )}
       {...rest}
     >
-      {busy ? <Spinner /> : icon ? <Icon name={icon} size={14} /> : null}
+      {busy ? <Spinner /> : icon ? <Icon name={icon} size={14} className="shrink-0" /> : null}
       {children}
     </button>
   );

@@ -162,11 +162,11 @@ export function Select<V extends string>({ label, value, options, onChange, plac
         onClick={() => setOpen(!open)}
         className={cx(
           "inline-flex items-center gap-2 text-ui text-ink disabled:opacity-50",
-          look === "pill" ? "h-7 rounded-full border border-hairline px-3" : "h-8 w-full rounded-md px-2 hover:bg-hairline-soft",
+          look === "pill" ? "h-7 rounded-full border border-hairline px-3" : "min-h-8 w-full rounded-md px-2 hover:bg-hairline-soft",
         )}
       >
         {icon}
-        <span className={cx("min-w-0 flex-1 truncate text-start", !chosen && "text-mute")}>{shown}</span>
+        {chosen ? <bdi className="min-w-0 flex-1 truncate text-start">{shown}</bdi> : <span className="min-w-0 flex-1 truncate text-start text-mute">{shown}</span>}
         <Icon name="chevronDown" size={12} />
       </button>
       {open && (

@@ -60,7 +60,8 @@ export function useOpening(shared: SharedBinding | null | undefined): { first: b
 export function SavedText({ text, label, placeholder, format, className }: { text: string; label: string; placeholder?: string; format: TextFormat | "page"; className?: string }) {
   const empty = text.trim().length === 0;
   const markdown = format === "page" || format === "markdown";
-  const look = format === "page" ? "editor-page" : cx("editor-text", format === "line" ? "overflow-x-hidden whitespace-nowrap" : "whitespace-pre-wrap");
+  // Read-only, a line cannot be scrolled to its end: in a narrow view it takes the lines it needs.
+  const look = format === "page" ? "editor-page" : cx("editor-text", format === "line" ? "narrow-lines overflow-x-hidden whitespace-nowrap" : "whitespace-pre-wrap");
   return (
     <div role="textbox" aria-label={label} aria-readonly="true" aria-busy="true" tabIndex={0} data-opening="" className={cx("room-waiting cursor-default", look, className)}>
       {empty ? <span className="text-mute">{placeholder ?? ""}</span> : markdown ? <Markdown text={text} onLink={(url) => void run(() => visitsApi.openLink(url))} /> : text}

@@ -231,7 +231,7 @@ function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
     <>
       {/* Folded, the menu's button shows the org's letter alone (the name still names it); its items
           keep their names. */}
-      <div className={collapsed ? "w-10 [&>div>button>span+span]:hidden" : undefined}>
+      <div className={collapsed ? "w-10 [&>div>button>span+*]:hidden" : undefined}>
         <Select<string>
           label="Org"
           look="row"

@@ -35,8 +35,8 @@ function Choices({ proposal, chosen, onChoose }: { proposal: Proposal; chosen: s
       {proposal.choices.map((choice) => {
         const selected = choice.id === chosen;
         return (
-          <div key={choice.id} data-choice={choice.id} className={cx("flex items-start gap-2 rounded-md p-2", choice.pick && "ring-1 ring-accent")}>
-            <label className="flex min-w-0 flex-1 items-start gap-2">
+          <div key={choice.id} data-choice={choice.id} className={cx("narrow-wrap flex items-start gap-2 rounded-md p-2", choice.pick && "ring-1 ring-accent")}>
+            <label className="narrow-text flex min-w-0 flex-1 items-start gap-2">
               <input type="radio" name={proposal.id} checked={selected} onChange={() => onChoose(choice)} className="mt-1" />
               <span className="min-w-0 flex-1">
                 <span dir={textDirection(choice.text)} className="block whitespace-pre-wrap text-ui text-ink">

@@ -21,7 +21,7 @@ function Shown({ look, label, icon, text }: { look: Look; label: string; icon?: 
   return (
     <>
       {icon}
-      <span className={text === null ? "truncate text-mute" : "truncate"}>{text ?? `Add ${label.toLowerCase()}`}</span>
+      {text === null ? <span className="truncate text-mute">{`Add ${label.toLowerCase()}`}</span> : <bdi className="truncate">{text}</bdi>}
     </>
   );
 }

@@ -70,8 +70,10 @@ function Loaded({ profile, name, reload }: { profile: Profile; name: string; rel
     <div data-quote-title={name} data-quote-kind="lead" data-quote-id={lead.id} className="flex flex-wrap items-start gap-8 p-6 @max-[44em]/view:p-3">
       {lead.removedAt === null && (
         <HeaderEnd>
-          <Button icon={archived ? "unarchive" : "archive"} onClick={() => void toggleArchive()}>
-            {archived ? `Unarchive ${name}` : `Archive ${name}`}
+          <Button icon={archived ? "unarchive" : "archive"} onClick={() => void toggleArchive()} className="max-w-full">
+            <span className="min-w-0 whitespace-normal text-start">
+              {archived ? "Unarchive" : "Archive"} <bdi>{name}</bdi>
+            </span>
           </Button>
         </HeaderEnd>
       )}

@@ -52,7 +52,7 @@ export default function AccountPage() {
           />
         </SettingsRow>
         <SettingsRow label="Email">
-          <span className="block max-w-64 truncate text-body-md text-body">{account.user.email}</span>
+          <bdi className="block max-w-64 truncate text-body-md text-body">{account.user.email}</bdi>
         </SettingsRow>
         <SettingsRow label="Password" help="Changing it signs your other devices out.">
           <ChangePassword />
@@ -168,7 +168,7 @@ function Devices() {
             <div key={session.id} data-session={session.id} className="flex min-h-[60px] items-center gap-3 px-4 py-2 narrow-wrap">
               <div className="min-w-0 flex-1 narrow-text">
                 <div className="flex items-center gap-2">
-                  <span className="truncate text-body-md text-ink">{session.device}</span>
+                  <bdi className="truncate text-body-md text-ink">{session.device}</bdi>
                   {session.current && <span className="rounded-full bg-hairline-soft px-2 text-body-sm text-mute">This device</span>}
                 </div>
                 <div className="text-ui text-mute">

@@ -76,7 +76,7 @@ function SideRow({ chosen, onClick, face, name, tag, under }: { chosen: boolean;
       {face}
       <span className="min-w-0 flex-1">
         <span className="flex items-center gap-1.5">
-          <span className="truncate text-ui text-ink">{name}</span>
+          <bdi className="truncate text-ui text-ink">{name}</bdi>
           {tag && <span className="rounded-full bg-hairline-soft px-1.5 text-body-sm text-body">{tag}</span>}
         </span>
         <span className="block truncate text-body-sm text-mute">{under}</span>

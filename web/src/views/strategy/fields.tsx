@@ -61,7 +61,7 @@ export function TextItem({ label, help, placeholder, value, onChange, lines = fa
           value={value ?? ""}
           onChange={(text) => onChange(text.length === 0 && !required ? null : text)}
           onBlur={drawNow}
-          className={cx("rounded-md px-2 py-1 ring-1 ring-hairline focus-within:ring-focus", lines ? "min-h-8" : "h-[max(2rem,calc(1lh+0.5rem))] overflow-y-hidden [contain:size_layout]")}
+          className={cx("rounded-md px-2 py-1 ring-1 ring-hairline focus-within:ring-focus", lines ? "min-h-8" : "h-[max(2rem,calc(1lh+0.5rem))] overflow-y-hidden [contain:size_layout] @max-[44em]/view:h-auto @max-[44em]/view:min-h-8 @max-[44em]/view:[contain:layout]")}
         />
       ) : (
         <ReadOnly label={label} text={value} />

@@ -181,7 +181,9 @@ export function HistoryPanel<T>({ own, editor, members, onRestore, onClose }: { 
               <li key={version.id} className="group flex items-center gap-2 rounded-md px-2 py-1.5 hover:bg-hairline-soft focus-within:bg-hairline-soft">
                 <Avatar name={name} tintKey={version.savedBy} picture={member ? pictureAddress(member.userId, member.pictureAt) : null} size="sm" />
                 <div className="min-w-0 flex-1">
-                  <div className="truncate text-ui text-ink">{name}</div>
+                  <div className="truncate text-ui text-ink">
+                    <bdi>{name}</bdi>
+                  </div>
                   <div className="text-ui text-mute">
                     Version {version.number} · {relativePast(version.savedAt)}
                     {at === 0 && <span className="ms-2 rounded-full bg-hairline-soft px-1.5 text-body-sm text-body">Current</span>}
