@@ -41,6 +41,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/marked_text.hpp"
+#include "bench/process_cpu.hpp"
 #include "support/fake_api.hpp"
 #include "support/images.hpp"
 #include "support/live.hpp"
@@ -203,6 +204,11 @@ class Keyboard {
   // Back to the line's start, where the next key is timed: typed after the caret, it would change
   // nothing there.
   void home() { tap(home_); }
+  // Presses the key without waiting for it to show.
+  void type() {
+    pressed_at_.push_back(std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count());
+    tap(key_);
+  }
   // Takes the key back, so that the field holds what it held: an empty one's next key is its first
   // again, and the invitation code never reaches its five digits.
   void back() { tap(back_); }
@@ -379,7 +385,9 @@ json full_strategy() {
 
 std::string file_path(int i) { return "web/src/part" + std::to_string(i / 50) + "/file" + std::to_string(i) + ".ts"; }
 
-void route_everything(FakeApi& fake) {
+// With `sharing` off, the signed-in account is not among the org's members, so that its texts are
+// edited alone, out of any room.
+void route_everything(FakeApi& fake, bool sharing = true) {
   StatusAnswers answers;
   json leads = json::array();
   for (int i = 0; i < leads_total; ++i) leads.push_back(lead(i));
@@ -389,9 +397,9 @@ void route_everything(FakeApi& fake) {
   fake.websocket(org + "/changes", WsScript{});
   fake.route("GET", "/v1/me", Reply::json(200, R"({"id":"u1","email":"ann@example.com","name":"Ann Lee","pictureAt":null})"));
   fake.route("GET", "/v1/orgs", Reply::json(200, R"({"orgs":[{"id":"o1","name":"Northwind Studio","role":"admin"}]})"));
+  const std::string ann = R"({"userId":"u1","email":"ann@example.com","name":"Ann Lee","pictureAt":null,"role":"admin","createdAt":1767000000000},)";
   fake.route("GET", org + "/members",
-             Reply::json(200, R"({"members":[{"userId":"u1","email":"ann@example.com","name":"Ann Lee","pictureAt":null,)"
-                              R"("role":"admin","createdAt":1767000000000},{"userId":"u2","email":"bo@example.com",)"
+             Reply::json(200, R"({"members":[)" + (sharing ? ann : std::string()) + R"({"userId":"u2","email":"bo@example.com",)"
                               R"("name":"Bo Ek","pictureAt":null,"role":"member","createdAt":1767000000000}]})"));
   fake.route("GET", org + "/issue-labels", Reply::json(200, R"({"labels":[]})"));
   fake.route("GET", org + "/projects", Reply::json(200, R"({"projects":[],"next":null})"));
@@ -613,7 +621,7 @@ enum class Then { home, back };
 // Each key's delay to the screen; `held` waits until the window holds the keyboard, `painted` until
 // the page has drawn a key's change (then the display is waited on too).
 std::vector<double> key_delays(Keyboard& keys, unsigned long window, Rect area, const std::function<void()>& held,
-                               const std::function<void()>& painted, Then then = Then::home) {
+                               const std::function<void()>& painted, Then then = Then::home, int count = keys_per_field) {
   Grabber grab(window, area);
   const auto settle = [&] {
     painted();
@@ -624,7 +632,7 @@ std::vector<double> key_delays(Keyboard& keys, unsigned long window, Rect area, 
   held();
   settle();
   std::vector<double> delays;
-  for (int k = 0; k < keys_per_field; ++k) {
+  for (int k = 0; k < count; ++k) {
     if (auto took = keys.press(grab)) delays.push_back(*took);
     settle();
     if (then == Then::home)
@@ -641,7 +649,8 @@ std::vector<double> key_delays(Keyboard& keys, unsigned long window, Rect area, 
   return delays;
 }
 
-// Whether WINDOW_PARTS (both when unset) names the part, "lists" or "keys".
+// Whether WINDOW_PARTS (all when unset) names the part: "lists", "keys", "gates", or "floor" (of the
+// keys, only the descriptions beside a plain ProseMirror, in their rooms and alone).
 bool measures(std::string_view part) {
   const char* parts = std::getenv("WINDOW_PARTS");
   return !parts || std::string_view(parts).find(part) != std::string_view::npos;
@@ -654,15 +663,35 @@ struct Delays {
 
 Delays delays_of(const std::vector<double>& delays) { return {percentile(delays, 0.5), percentile(delays, 0.95)}; }
 
+// CPU in milliseconds: the window's web processes', the main thread's of them (where the page's
+// script, style and layout run), and the program's own.
+struct Cpu {
+  double web = 0, thread = 0, main = 0;
+  Cpu operator-(const Cpu& o) const { return {web - o.web, thread - o.thread, main - o.main}; }
+  Cpu operator/(double n) const { return {web / n, thread / n, main / n}; }
+};
+
+// The CPU a key took, each round's and their median: from the first key until all the keys set
+// going was done, less what the same time took with no key just before, over the keys.
+struct KeyCpu {
+  std::vector<Cpu> rounds;
+  Cpu median;
+};
+
 // An editor's keys, and those of a plain text area and of a plain editable block of the same text over
 // it on the same page: the block shows what the engine's own editing of a document costs; and those of
 // a small text area of one short line on the same page, the floor of a key anywhere on it.
 struct EditorKeys {
   Delays editor, text_area, editable, small_text_area;
+  // The editor and a plain ProseMirror of its document in its place (web/tests/plain-prosemirror.js),
+  // in turns: to the screen, and their CPU a key.
+  Delays in_turns, prosemirror;
+  KeyCpu cpu, prosemirror_cpu;
 };
 
 struct KeyFigures {
   EditorKeys description, long_description, strategy;
+  EditorKeys description_alone, long_description_alone;  // out of any room
   Delays empty_page;       // a text area of 1,000 characters
   Delays empty_page_long;  // one holding the long description
   Delays empty_text_area;  // an empty one, each key its first
@@ -690,6 +719,128 @@ std::string page_text_of(WebDriver& page) {
   auto text = page.page_text();
   std::replace(text.begin(), text.end(), '\n', ' ');
   return text.substr(0, 600);
+}
+
+const std::string plain_prosemirror =
+    slurp(std::filesystem::path(QUORVEL_BENCH_SOURCE_DIR) / "web/tests/plain-prosemirror.js");
+
+// WINDOW_KEY_ROUNDS (5) rounds of each side.
+const int rounds = std::getenv("WINDOW_KEY_ROUNDS") ? std::atoi(std::getenv("WINDOW_KEY_ROUNDS")) : 5;
+constexpr int keys_a_round = 10;  // to the screen, each side
+constexpr int cpu_keys = 30;      // each side, a round
+// Keys as a quick typist presses them; once the last is in, what they set going (the report after
+// the frame, the room's batch, the save 600 ms after the last key and the read after it) ends well
+// within the wait.
+constexpr auto key_gap = 100ms;
+constexpr auto after_the_keys = 2500ms;
+
+double median_of(std::vector<double> values) { return percentile(std::move(values), 0.5); }
+
+// The window's web processes (the engine's, below the program) and the program.
+struct Processes {
+  std::vector<int> web;
+  int main = 0;
+  Cpu cpu() const {
+    Cpu sum{0, 0, cpu_ms_of(main)};
+    for (const int pid : web) {
+      sum.web += cpu_ms_of(pid);
+      sum.thread += thread_cpu_ms_of(pid, pid);
+    }
+    return sum;
+  }
+};
+
+Processes processes_of(WebDriver& page) {
+  Processes found{processes_below(page.program_pid(), "WebKitWebProces"), page.program_pid()};
+  if (found.web.empty()) throw std::runtime_error("the window's web process was not found");
+  return found;
+}
+
+// The CPU of `cpu_keys` keys pressed `key_gap` apart, to the end of what they set going, less the
+// same time's with no key just before it, over the keys. `click` puts the caret in the field.
+Cpu cpu_a_key(Keyboard& keys, const Processes& processes, const std::function<void()>& click, const std::function<void()>& before,
+              const std::function<void()>& after) {
+  click();
+  const auto span = cpu_keys * key_gap + after_the_keys;
+  const auto idle = processes.cpu();
+  std::this_thread::sleep_for(span);
+  const auto at = processes.cpu();
+  before();
+  const auto start = Clock::now();
+  for (int k = 0; k < cpu_keys; ++k) {
+    std::this_thread::sleep_until(start + k * key_gap);
+    keys.type();
+  }
+  std::this_thread::sleep_until(start + span);
+  const auto done = processes.cpu();
+  after();
+  return ((done - at) - (at - idle)) / cpu_keys;
+}
+
+// With WINDOW_PROFILE naming a script (web/tests/task-times.js), the script is run in the page before
+// the editor's keys whose CPU is counted (with the editor's element in `window.__profEditor`), and
+// `window.__prof.dump()` printed after them.
+std::string profile_script() {
+  const char* path = std::getenv("WINDOW_PROFILE");
+  return path ? slurp(path) : std::string();
+}
+
+// The editor the expression finds and a plain ProseMirror of its document put in its place, in turns
+// and in both orders, repeated: each key's delay to the screen, then the CPU a key of each.
+void beside_plain_prosemirror(WebDriver& page, Keyboard& keys, unsigned long window, const std::string& editor,
+                              const std::function<void()>& held, const char* name, EditorKeys& figures) {
+  const auto settle = [&] { page.painted(); };
+  const std::string plain = "document.querySelector('#plain-prosemirror .ProseMirror')";
+  const auto put = [&] {
+    page.script(plain_prosemirror + " plainProseMirror.put(" + editor + "); return true;");
+    page.painted();
+  };
+  const auto take = [&] {
+    page.script("window.plainProseMirror?.take(); return true;");
+    page.painted();
+  };
+  const auto processes = processes_of(page);
+  const auto profile = profile_script();
+  std::vector<double> in_turns, prosemirror;
+  // Before each CPU count: the caret at the start of the text, held, and what the keys before left
+  // to do done.
+  const auto click_in = [&](const std::string& element) {
+    return [&, element] {
+      const Rect area = caret_area(page, element);
+      keys.click(window, area.x + 5, area.y + area.height / 2);
+      held();
+      settle();
+      std::this_thread::sleep_for(after_the_keys);
+    };
+  };
+  const auto nothing = [] {};
+  for (int round = 0; round < rounds; ++round) {
+    for (const bool floor : {round % 2 == 1, round % 2 == 0}) {
+      if (floor) put();
+      const auto element = floor ? plain : editor;
+      const auto delays = key_delays(keys, window, caret_area(page, element), held, settle, Then::home, keys_a_round);
+      (floor ? prosemirror : in_turns).insert((floor ? prosemirror : in_turns).end(), delays.begin(), delays.end());
+      const bool profiled = !floor && !profile.empty();
+      const auto cpu = cpu_a_key(
+          keys, processes, click_in(element), profiled ? std::function<void()>([&] { page.script("window.__profEditor = " + editor + "; " + profile + " return true;"); }) : nothing,
+          profiled ? std::function<void()>([&] { std::fprintf(stderr, "%s: %s\n", name, page.script("return window.__prof.dump();").dump().c_str()); })
+                   : nothing);
+      (floor ? figures.prosemirror_cpu : figures.cpu).rounds.push_back(cpu);
+      if (floor) take();
+    }
+  }
+  figures.in_turns = delays_of(in_turns);
+  figures.prosemirror = delays_of(prosemirror);
+  for (auto* cpu : {&figures.cpu, &figures.prosemirror_cpu}) {
+    const auto median = [&](double Cpu::*of) {
+      std::vector<double> values;
+      for (const auto& one : cpu->rounds) values.push_back(one.*of);
+      return median_of(values);
+    };
+    cpu->median = {median(&Cpu::web), median(&Cpu::thread), median(&Cpu::main)};
+  }
+  if (std::getenv("WINDOW_DEBUG"))
+    std::fprintf(stderr, "%s: %s\n", name, page.script("const el = " + editor + "; return el.innerText.slice(0, 60);").dump().c_str());
 }
 
 // Keys in the editor the expression finds, then in a plain text area holding `text` laid over it.
@@ -739,6 +890,19 @@ EditorKeys keys_beside_a_text_area(WebDriver& page, Keyboard& keys, unsigned lon
   figures.editable = floor_keys("document.createElement('div'); t.contentEditable = 'true'; t.textContent = " + json(text).dump(),
                                 "editable block");
   figures.small_text_area = floor_keys("document.createElement('textarea'); t.value = 'Payroll for small firms'", "small text area", true);
+  beside_plain_prosemirror(page, keys, window, editor, held, name, figures);
+  return figures;
+}
+
+// Keys in the editor the expression finds beside a plain ProseMirror of its document alone.
+EditorKeys keys_beside_plain_prosemirror(WebDriver& page, Keyboard& keys, unsigned long window, const std::string& editor,
+                                         const char* name) {
+  const auto held = [&] {
+    if (!eventually([&] { return page.script("return document.hasFocus();") == true; }, 20s))
+      throw std::runtime_error("the window never held the keyboard");
+  };
+  EditorKeys figures;
+  beside_plain_prosemirror(page, keys, window, editor, held, name, figures);
   return figures;
 }
 
@@ -761,27 +925,93 @@ std::string loaded_editor(WebDriver& page, const std::string& label, std::size_t
   return editor;
 }
 
-Run run_in_window(Keyboard& keys) {
-  FakeApi fake;
-  route_everything(fake);
-  TempHome home;
+// The application's window signed in to the fake's org, once it shows its sidebar; and its window.
+std::pair<std::unique_ptr<WebDriver>, unsigned long> signed_in_window(FakeApi& fake, TempHome& home, const std::string& log) {
   signed_in_home(home, fake, {.token = "tok-b", .org = "o1"});
   no_blinking(home);
   const auto shots = screenshot_folder();
   std::filesystem::create_directories(shots);
-  WebDriver page(quorvel_executable(), {}, engine_env(home.env()), shots / "window-screen.driver.log");
-  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
-  if (!eventually([&] { return shown_window(page.program_pid()).has_value(); }, 30s))
+  auto page = std::make_unique<WebDriver>(quorvel_executable(), std::vector<std::string>{}, engine_env(home.env()), shots / log);
+  page->wait_for("//nav[@aria-label='Sidebar']", 60s);
+  if (!eventually([&] { return shown_window(page->program_pid()).has_value(); }, 30s))
     throw std::runtime_error("the window never showed");
-  const unsigned long window = shown_window(page.program_pid())->id;
-  const auto ready = [&](const List& list, int at_least) {
-    return eventually([&] {
-      return page.script(std::string("const box = ") + list.box + "; return box ? box.querySelectorAll('" + list.row +
-                         "').length : 0;").get<int>() >= at_least;
-    }, 60s);
-  };
+  const unsigned long window = shown_window(page->program_pid())->id;
+  return {std::move(page), window};
+}
+
+// Whether the list shows at least that many rows, within a minute.
+bool list_ready(WebDriver& page, const List& list, int at_least) {
+  return eventually([&] {
+    return page.script(std::string("const box = ") + list.box + "; return box ? box.querySelectorAll('" + list.row +
+                       "').length : 0;").get<int>() >= at_least;
+  }, 60s);
+}
+
+// Opens the issue of that number from All issues at its top; in its room, kept by this window, when
+// `room` is set.
+void open_issue(WebDriver& page, FakeApi& fake, int number, bool room) {
+  page.script(std::string("const box = ") + issue_list.box + "; box.scrollTop = 0; return true;");
+  page.painted();
+  const auto n = std::to_string(number);
+  page.click(page.wait_for("//*[@data-issue='" + n + "']//button[starts-with(normalize-space(.), 'Issue " + n + ":')]", 30s));
+  if (room) keep_the_room(fake, {{"kind", "issue"}, {"id", "is" + n}});
+}
+
+// Back to All issues through the trail's first name.
+void back_to_the_list(WebDriver& page) {
+  if (!eventually([&] {
+        return page.script(std::string("if (") + issue_list.box + ") return true;"
+                           " document.querySelector('nav[aria-label=\"Where you are\"] button')?.click(); return false;") == true;
+      }, 30s) ||
+      !list_ready(page, issue_list, 5))
+    throw std::runtime_error("All issues never showed again: " + page_text_of(page));
+}
+
+const std::string description_label = "The issue's description";
+
+// Keys in both descriptions edited alone, out of any room (the account is none of the org's
+// members), each beside a plain ProseMirror of its document.
+void run_alone(Keyboard& keys, KeyFigures& figures) {
+  FakeApi fake;
+  route_everything(fake, false);
+  TempHome home;
+  auto [driver, window] = signed_in_window(fake, home, "window-screen-alone.driver.log");
+  WebDriver& page = *driver;
+  page.click(page.wait_for(sidebar_row("Work")));
+  page.click(page.wait_for(sidebar_row("All issues")));
+  if (!list_ready(page, issue_list, 5)) throw std::runtime_error("All issues never showed: " + page_text_of(page));
+  open_issue(page, fake, 7, false);
+  figures.description_alone = keys_beside_plain_prosemirror(
+      page, keys, window, loaded_editor(page, description_label, description().size() / 2), "the description of 1,000 alone");
+  back_to_the_list(page);
+  open_issue(page, fake, long_issue, false);
+  figures.long_description_alone = keys_beside_plain_prosemirror(
+      page, keys, window, loaded_editor(page, description_label, long_description_size / 2), "the description of 50,000 alone");
+}
+
+Run run_in_window(Keyboard& keys) {
+  FakeApi fake;
+  route_everything(fake);
+  TempHome home;
+  auto [driver, window] = signed_in_window(fake, home, "window-screen.driver.log");
+  WebDriver& page = *driver;
+  const auto ready = [&](const List& list, int at_least) { return list_ready(page, list, at_least); };
   Run run;
   const bool lists = measures("lists"), typing = measures("keys");
+
+  if (!lists && !typing) {
+    page.click(page.wait_for(sidebar_row("Work")));
+    page.click(page.wait_for(sidebar_row("All issues")));
+    if (!ready(issue_list, 5)) throw std::runtime_error("All issues never showed: " + page_text_of(page));
+    open_issue(page, fake, 7, true);
+    run.keys.description = keys_beside_plain_prosemirror(
+        page, keys, window, loaded_editor(page, description_label, description().size() / 2), "the description of 1,000");
+    back_to_the_list(page);
+    open_issue(page, fake, long_issue, true);
+    run.keys.long_description = keys_beside_plain_prosemirror(
+        page, keys, window, loaded_editor(page, description_label, long_description_size / 2), "the description of 50,000");
+    return run;
+  }
 
   if (lists) {
     page.click(page.wait_for("//nav[@aria-label='Sidebar']//button[starts-with(normalize-space(), 'Leads')]", 30s));
@@ -798,17 +1028,9 @@ Run run_in_window(Keyboard& keys) {
   if (!ready(issue_list, 5)) throw std::runtime_error("All issues never showed: " + page_text_of(page));
   if (lists) run.issues = frames_of(page, window, issue_list, issues_total);
 
-  const auto open_issue = [&](int number) {
-    page.script(std::string("const box = ") + issue_list.box + "; box.scrollTop = 0; return true;");
-    page.painted();
-    const auto n = std::to_string(number);
-    page.click(page.wait_for("//*[@data-issue='" + n + "']//button[starts-with(normalize-space(.), 'Issue " + n + ":')]", 30s));
-    keep_the_room(fake, {{"kind", "issue"}, {"id", "is" + n}});
-  };
-  const std::string label = "The issue's description";
-  open_issue(7);
+  open_issue(page, fake, 7, true);
   if (typing) {
-    const auto editor = loaded_editor(page, label, description().size() / 2);
+    const auto editor = loaded_editor(page, description_label, description().size() / 2);
     page.click(page.wait_for("//*[@role='textbox' and @aria-label=\"The issue's description\" and @contenteditable='true']", 30s));
     page.painted();
     run.keys.description = keys_beside_a_text_area(page, keys, window, editor, description(), "the description of 1,000");
@@ -821,15 +1043,10 @@ Run run_in_window(Keyboard& keys) {
   }
   if (!typing) return run;
 
-  // Back to the list through the trail's first name, then the issue whose description is long.
-  if (!eventually([&] {
-        return page.script(std::string("if (") + issue_list.box + ") return true;"
-                           " document.querySelector('nav[aria-label=\"Where you are\"] button')?.click(); return false;") == true;
-      }, 30s))
-    throw std::runtime_error("All issues never showed again: " + page_text_of(page));
-  if (!ready(issue_list, 5)) throw std::runtime_error("All issues never showed again: " + page_text_of(page));
-  open_issue(long_issue);
-  const auto long_editor = loaded_editor(page, label, long_description_size / 2);
+  // Back to the list, then the issue whose description is long.
+  back_to_the_list(page);
+  open_issue(page, fake, long_issue, true);
+  const auto long_editor = loaded_editor(page, description_label, long_description_size / 2);
   run.keys.long_description = keys_beside_a_text_area(page, keys, window, long_editor, long_description(), "the description of 50,000");
 
   page.click(page.wait_for(sidebar_row("Content")));
@@ -970,7 +1187,9 @@ void BM_window_on_screen(benchmark::State& state) {
       const auto before = load();
       Run run;
       try {
-        if (measures("lists") || measures("keys")) run = run_in_window(keys);
+        const bool floor = measures("keys") || measures("floor");
+        if (measures("lists") || floor) run = run_in_window(keys);
+        if (floor) run_alone(keys, run.keys);
         if (measures("gates")) run.gates = run_gates(keys);
         if (measures("keys") || measures("gates")) run.keys.empty_page = keys_on_an_empty_page(keys);
         if (measures("gates")) run.keys.empty_text_area = keys_on_an_empty_page(keys, std::string(), Then::back);
@@ -1008,6 +1227,38 @@ void BM_window_on_screen(benchmark::State& state) {
                     e.text_area.p95, ratio(e.editor.p50, e.text_area.p50), ratio(e.editor.p95, e.text_area.p95),
                     ratio(e.text_area.p50, empty.p50), ratio(e.text_area.p95, empty.p95), e.editable.p50, e.editable.p95);
       };
+      // Each editor beside a plain ProseMirror of its document in its place, in turns: to the screen
+      // (target: at most 1.2 times), and the CPU a key (target: at most 1.5 times).
+      const auto beside_line = [&](const char* name, const EditorKeys& e) {
+        const auto rounds_of = [](const KeyCpu& cpu, double Cpu::*of) {
+          std::string out;
+          char one[32];
+          for (const auto& v : cpu.rounds) {
+            std::snprintf(one, sizeof one, "%s%.2f", out.empty() ? "" : ", ", v.*of);
+            out += one;
+          }
+          return out;
+        };
+        std::printf("  %-40s to the screen p50 %6.1f ms, p95 %6.1f ms; a plain ProseMirror in its place p50 %6.1f ms, p95 %6.1f ms:"
+                    " %.2fx (p95 %.2fx)\n",
+                    name, e.in_turns.p50, e.in_turns.p95, e.prosemirror.p50, e.prosemirror.p95, ratio(e.in_turns.p50, e.prosemirror.p50),
+                    ratio(e.in_turns.p95, e.prosemirror.p95));
+        const auto cpu_line = [&](const char* what, double Cpu::*of) {
+          std::printf("  %-40s %s CPU a key %.2f ms (rounds %s), a plain ProseMirror's %.2f ms (%s): %.2fx\n", "", what,
+                      e.cpu.median.*of, rounds_of(e.cpu, of).c_str(), e.prosemirror_cpu.median.*of, rounds_of(e.prosemirror_cpu, of).c_str(),
+                      e.cpu.median.*of / std::max(0.01, e.prosemirror_cpu.median.*of));
+        };
+        cpu_line("the web process's", &Cpu::web);
+        cpu_line("its main thread's", &Cpu::thread);
+        cpu_line("the program's", &Cpu::main);
+      };
+      if (measures("keys") || measures("floor")) {
+        beside_line("the description of 1,000, in its room", k.description);
+        beside_line("the description of 50,000, in its room", k.long_description);
+        beside_line("the description of 1,000, alone", k.description_alone);
+        beside_line("the description of 50,000, alone", k.long_description_alone);
+        if (measures("keys")) beside_line("the strategy's one-liner, in its room", k.strategy);
+      }
       if (measures("keys")) {
         keys_line("the description of 1,000", k.description, k.empty_page);
         keys_line("the description of 50,000", k.long_description, k.empty_page_long);

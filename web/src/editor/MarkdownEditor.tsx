@@ -142,7 +142,12 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
       onUpdate: ({ editor: e, transaction }) => {
         if (transaction.getMeta(OUTSIDE)) return;
         const { doc, schema } = e.state;
-        report.current.ask(() => latest.current.onChange(markdownCodec(schema).write(doc)));
+        report.current.ask(() => {
+          const { onChange, onEdit } = latest.current;
+          if (onChange) return onChange(markdownCodec(schema).write(doc));
+          let written: string | null = null;
+          onEdit?.(() => (written ??= markdownCodec(schema).write(doc)));
+        });
       },
       onBlur: () => report.current.flush(),
       onDestroy: () => report.current.flush(),

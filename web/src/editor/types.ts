@@ -41,13 +41,17 @@ export type MediaLibrary = {
 
 export type MarkdownEditorProps = {
   value: string;
-  onChange: (markdown: string) => void;
   label: string;
   placeholder?: string;
   library?: MediaLibrary | null;
   shared?: SharedBinding | null;
   className?: string;
-};
+} & (
+  | { onChange: (markdown: string) => void; onEdit?: never }
+  // Told of each change with a way to read its Markdown, read once where it is needed (a save): a
+  // long document's Markdown written after every key would cost each key as much as the document.
+  | { onEdit: (read: () => string) => void; onChange?: never }
+);
 
 export type TextFieldProps = {
   value: string;

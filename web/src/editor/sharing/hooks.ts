@@ -59,17 +59,22 @@ export function bindingOf(room: Room | null, field: string, ready: boolean, writ
   return { document: room.doc, awareness: room.awareness, field, ready, writer };
 }
 
+/** A text an editor produced, or how to read it when it is needed (`MarkdownEditorProps.onEdit`). */
+export type Produced = string | (() => string);
+
+export const textOf = (text: Produced): string => (typeof text === "string" ? text : text());
+
 /**
  * A text part of a view (`page`, `title`, `summary`, a draft's `content` and `firstComment`): its
  * binding for the editor, and what the view tells it of the texts produced and saved.
  */
 export function useTextPart(room: Room | null, field: string, format: PartFormat, ready: boolean, writer: Writer | null) {
-  const produced = useRef<string | null>(null);
+  const produced = useRef<Produced | null>(null);
   const shared = useMemo(() => bindingOf(room, field, ready, writer), [room, field, ready, writer?.member, writer?.name, writer?.color]);
   return {
     shared,
-    /** The text the editor produced last. */
-    wrote: (text: string) => {
+    /** The text the editor produced last, or how to read it. */
+    wrote: (text: Produced) => {
       produced.current = text;
     },
     /** Records a text about to be saved from this page. */
@@ -81,7 +86,7 @@ export function useTextPart(room: Room | null, field: string, format: PartFormat
       if (room) putText(room.doc, field, format, text);
     },
     /** A newly saved text: the keeper puts it in when it came from outside the room. */
-    follow: (saved: string) => !!room && room.keeps && followSaved(room.doc, field, format, saved, produced.current),
+    follow: (saved: string) => !!room && room.keeps && followSaved(room.doc, field, format, saved, produced.current === null ? null : textOf(produced.current)),
   };
 }
 

@@ -145,7 +145,7 @@ function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: I
           placeholder="Add a description, or type / for headings, lists, images…"
           library={contentLibrary}
           value={description.value}
-          onChange={description.onChange}
+          onEdit={description.onChange}
           shared={description.shared}
         />
         <SubIssues parent={current} onOpen={onOpen} />

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import type { Room } from "../../editor/sharing/room";
 import type { z } from "zod";
 import { putText, type PartFormat } from "../../editor/sharing/fragments";
-import { useLatest, useRoom, useTextPart, writerOf } from "../../editor/sharing/hooks";
+import { textOf, useLatest, useRoom, useTextPart, writerOf, type Produced } from "../../editor/sharing/hooks";
 import { sentenceOf } from "../../ipc/call";
 import { report } from "../../ipc/toasts";
 import { useWindow } from "../../components/window";
@@ -33,9 +33,10 @@ export function useSharedText({ room, ready, keeps, writer, field, format, saved
   const part = useTextPart(room, field, format, ready, writer);
   const [value, setValue] = useState(saved);
   // The text as last written here. In a room the editor shows the room's text, so the value is not
-  // held as state there: that would draw the whole page again on every key.
-  const written = useRef(saved);
-  const pending = useRef<{ text: string; timer: ReturnType<typeof setTimeout> } | null>(null);
+  // held as state there: that would draw the whole page again on every key. Nor is a text read only
+  // when needed, until its save reads it.
+  const written = useRef<Produced>(saved);
+  const pending = useRef<{ text: Produced; timer: ReturnType<typeof setTimeout> } | null>(null);
   const lastSent = useRef(saved);
   const latest = useRef({ save, blankSaves, part });
   latest.current = { save, blankSaves, part };
@@ -45,7 +46,8 @@ export function useSharedText({ room, ready, keeps, writer, field, format, saved
     if (!waiting) return;
     clearTimeout(waiting.timer);
     pending.current = null;
-    const text = waiting.text;
+    const text = textOf(waiting.text);
+    if (typeof waiting.text !== "string" && !latest.current.part.shared) setValue(text);
     if (text === lastSent.current) return;
     if (!latest.current.blankSaves && text.trim().length === 0) return;
     lastSent.current = text;
@@ -66,10 +68,10 @@ export function useSharedText({ room, ready, keeps, writer, field, format, saved
   useEffect(() => flush, [flush]);
 
   const onChange = useCallback(
-    (text: string) => {
+    (text: Produced) => {
       part.wrote(text);
       written.current = text;
-      if (!part.shared) setValue(text);
+      if (!part.shared && typeof text === "string") setValue(text);
       if (pending.current) clearTimeout(pending.current.timer);
       pending.current = { text, timer: setTimeout(flush, SAVE_AFTER_MS) };
     },
@@ -77,7 +79,7 @@ export function useSharedText({ room, ready, keeps, writer, field, format, saved
   );
 
   const onBlur = useCallback(() => {
-    if (blankSaves || written.current.trim().length > 0) return;
+    if (blankSaves || textOf(written.current).trim().length > 0) return;
     if (pending.current) {
       clearTimeout(pending.current.timer);
       pending.current = null;

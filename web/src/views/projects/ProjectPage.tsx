@@ -124,7 +124,7 @@ function Overview({ project, room, save }: { project: Project; room: OpenItem; s
             placeholder="Add a description: why, what, by when. Type / for headings, lists, images…"
             library={contentLibrary}
             value={description.value}
-            onChange={description.onChange}
+            onEdit={description.onChange}
             shared={description.shared}
           />
         </section>

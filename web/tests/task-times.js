@@ -1,0 +1,67 @@
+// Where the page's script time goes after keys, for the window benchmark (WINDOW_PROFILE names this
+// file): each callback given to setTimeout, requestAnimationFrame and queueMicrotask from now on, the
+// editor's dispatch and view update (the editor's element in `window.__profEditor`), its events, each
+// fetch's own call and its time to the answer, and each event from the program, summed by callback.
+// `window.__prof.dump()` answers the 40 largest sums, in milliseconds, with their counts. Running it
+// again starts the sums afresh. A callback that runs inside another is counted in both.
+(() => {
+  const w = window;
+  if (w.__prof) {
+    w.__prof.reset();
+    return;
+  }
+  const totals = new Map();
+  const add = (name, ms) => {
+    const t = totals.get(name) ?? { ms: 0, n: 0 };
+    t.ms += ms;
+    t.n += 1;
+    totals.set(name, t);
+  };
+  const timed = (label, run) => {
+    const at = performance.now();
+    try {
+      return run();
+    } finally {
+      add(label, performance.now() - at);
+    }
+  };
+  const nameOf = (fn) => (fn?.name ? fn.name + ":" : "") + String(fn).replace(/\s+/g, " ").slice(0, 140);
+  const wrap = (label, fn) =>
+    typeof fn !== "function"
+      ? fn
+      : function (...args) {
+          return timed(label + " " + nameOf(fn), () => fn.apply(this, args));
+        };
+  const timeout = w.setTimeout;
+  w.setTimeout = (fn, ms, ...rest) => timeout(wrap("timeout", fn), ms, ...rest);
+  const frame = w.requestAnimationFrame;
+  w.requestAnimationFrame = (fn) => frame(wrap("frame", fn));
+  const micro = w.queueMicrotask;
+  w.queueMicrotask = (fn) => micro(wrap("micro", fn));
+  const editor = w.__profEditor?.editor;
+  if (editor) {
+    const view = editor.view;
+    const dispatch = view.dispatch.bind(view);
+    view.dispatch = (tr) => timed("dispatch", () => dispatch(tr));
+    const updateState = view.updateState.bind(view);
+    view.updateState = (state) => timed("updateState", () => updateState(state));
+    const emit = editor.emit.bind(editor);
+    editor.emit = (name, ...rest) => timed("emit " + name, () => emit(name, ...rest));
+  }
+  const fetched = w.fetch;
+  w.fetch = function (url, init) {
+    const at = performance.now();
+    const label = "fetch " + String(url).slice(0, 40) + " " + String(init?.body ?? "").slice(0, 30);
+    return timed(label, () => {
+      const answer = fetched.call(this, url, init);
+      answer.then(() => add(label + " (to answer)", performance.now() - at), () => {});
+      return answer;
+    });
+  };
+  const event = w.__quorvel_event;
+  if (event) w.__quorvel_event = (name, payload) => timed("event " + name + " " + JSON.stringify(payload).slice(0, 50), () => event(name, payload));
+  w.__prof = {
+    reset: () => totals.clear(),
+    dump: () => [...totals].map(([k, v]) => [Math.round(v.ms * 100) / 100, v.n, k]).sort((a, b) => b[0] - a[0]).slice(0, 40),
+  };
+})();
