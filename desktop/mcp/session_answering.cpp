@@ -27,7 +27,7 @@ namespace quorvel::mcp::session_parts {
 namespace {
 
 // The room a call is given for its answer before it starts: about what its tool's answers have cost
-// of late, a mebibyte before its first, and no less than a small answer's.
+// of late, 8 MiB before its first, and no less than a small answer's.
 constexpr std::size_t least_answer_room = std::size_t(64) << 10;
 constexpr std::size_t first_answer_room = std::size_t(8) << 20;
 
