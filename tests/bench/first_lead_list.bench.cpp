@@ -40,6 +40,7 @@
 #include "lead_list.hpp"
 #include "mcp_support.hpp"
 #include "peak_memory.hpp"
+#include "process_cpu.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
@@ -164,19 +165,6 @@ double best_of_five(Body body) {
   return best;
 }
 
-// The CPU time all the process's threads have run, in milliseconds (/proc/PID/task/*/schedstat, in
-// nanoseconds, where /proc/PID/stat counts whole ticks).
-double process_cpu_ms(int pid) {
-  double ns = 0;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "schedstat");
-    double ran = 0;
-    if (in >> ran) ns += ran;
-  }
-  return ns / 1e6;
-}
-
 // The CPU time of the window's own threads, in milliseconds: the main thread (GTK's, the page's
 // start) and those the toolkit and the web view name; the application's own threads are named as
 // the program is.
@@ -234,12 +222,12 @@ void first_list_leads(benchmark::State& state) {
     if (app.lead_lists_asked() != 0) return state.SkipWithError("the lead list was read before the call");
     std::ofstream("/proc/" + std::to_string(app.pid()) + "/clear_refs") << "5";
     const double before = bench::status_kb("VmRSS:", std::to_string(app.pid()));
-    const double cpu_before = process_cpu_ms(app.pid());
+    const double cpu_before = testing::cpu_ms_of(app.pid());
     const double window_before = window_cpu_ms(app.pid());
     const auto start = Clock::now();
     if (!app.list_leads()) return state.SkipWithError("list_leads failed");
     call_ms = ms_since(start);
-    const double call_cpu_ms = process_cpu_ms(app.pid()) - cpu_before;
+    const double call_cpu_ms = testing::cpu_ms_of(app.pid()) - cpu_before;
     const double call_window_ms = window_cpu_ms(app.pid()) - window_before;
     peak_kb = bench::status_kb("VmHWM:", std::to_string(app.pid())) - before;
     if (app.lead_lists_asked() != 1) return state.SkipWithError("the lead list was not read once");

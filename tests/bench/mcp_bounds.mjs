@@ -25,7 +25,7 @@ import { readFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import path from 'node:path';
 import { setTimeout as pause } from 'node:timers/promises';
-import { initialize, peakWhile, rssMib, startHidden } from './mcp_outside.mjs';
+import { assetPage, initialize, peakWhile, rssMib, startHidden } from './mcp_outside.mjs';
 
 const [executable, fakeProgram, ...sections] = process.argv.slice(2);
 const runs = (name) => {
@@ -315,17 +315,6 @@ if (runs('unended-lines-1000')) {
 }
 
 const org = '/v1/orgs/o1';
-// A page of list_assets whose answer, which carries the page as text and as structured content, is
-// about twice `bytes`.
-function assetPage(bytes) {
-  const note = 'n'.repeat(Math.ceil(bytes / 100));
-  const assets = [];
-  for (let i = 0; i < 100; i++)
-    assets.push({ id: `a${i}`, kind: 'file', name: `f${i}.pdf`, mime: 'application/pdf', bytes: 3, purpose: 'reference',
-      shippedAt: null, note, alt: null, source: 'url', sourceUrl: null, tags: [], inUse: null, createdBy: 'u1',
-      createdAt: 1, updatedAt: 2 });
-  return { assets, next: null };
-}
 const listAssets = (id, limit = 50) => JSON.stringify({ jsonrpc: '2.0', id, method: 'tools/call',
   params: { name: 'list_assets', arguments: { limit } } });
 

@@ -11,6 +11,18 @@ import { createInterface } from 'node:readline';
 import { setTimeout as pause } from 'node:timers/promises';
 import { homeEnv } from '../mcp/home_env.mjs';
 
+// A page of list_assets whose answer, which carries the page as text and as structured content, is
+// about twice `bytes`.
+export function assetPage(bytes) {
+  const note = 'n'.repeat(Math.ceil(bytes / 100));
+  const assets = [];
+  for (let i = 0; i < 100; i++)
+    assets.push({ id: `a${i}`, kind: 'file', name: `f${i}.pdf`, mime: 'application/pdf', bytes: 3, purpose: 'reference',
+      shippedAt: null, note, alt: null, source: 'url', sourceUrl: null, tags: [], inUse: null, createdBy: 'u1',
+      createdAt: 1, updatedAt: 2 });
+  return { assets, next: null };
+}
+
 export function initialize(name, version = '2025-06-18') {
   return JSON.stringify({
     jsonrpc: '2.0', id: 0, method: 'initialize',

@@ -1,14 +1,14 @@
 #pragma once
-// The CPU time processes have run, for the window's benchmarks that count a key's or a frame's cost
-// in the engine's processes as well as in the program's own.
+// The CPU time processes have run, for the benchmarks that count a call's, a key's or a frame's cost
+// in each process and thread that did the work.
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/process.hpp"
 
 namespace quorvel::testing {
 
@@ -34,30 +34,12 @@ inline double thread_cpu_ms_of(int pid, int tid) {
 
 // The processes below `pid` (at any depth) whose name starts with `name`.
 inline std::vector<int> processes_below(int pid, std::string_view name) {
-  struct Seen {
-    int parent = 0;
-    std::string name;
-  };
-  std::map<int, Seen> all;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const auto file = entry.path().filename().string();
-    if (file.empty() || file.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The name in brackets may hold spaces; the state and the parent come after it.
-    const auto open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) continue;
-    all[std::stoi(file)] = {std::atoi(stat.c_str() + close + 4), stat.substr(open + 1, close - open - 1)};
-  }
-  std::vector<int> found;
-  for (const auto& [at, seen] : all) {
-    if (!seen.name.starts_with(name)) continue;
-    for (int up = seen.parent; up > 1; up = all.contains(up) ? all[up].parent : 0)
-      if (up == pid) {
-        found.push_back(at);
-        break;
-      }
+  std::vector<int> found, next = children_of(pid);
+  while (!next.empty()) {
+    const int at = next.back();
+    next.pop_back();
+    if (process_stat(at).name.starts_with(name)) found.push_back(at);
+    for (int child : children_of(at)) next.push_back(child);
   }
   return found;
 }

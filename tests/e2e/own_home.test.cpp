@@ -182,34 +182,6 @@ std::string outside(const std::set<std::string>& written, const std::vector<fs::
   return found;
 }
 
-// A process's parent and whether it still runs.
-struct Stat {
-  int parent = -1;
-  bool running = false;
-};
-
-Stat stat_of(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  char state = 0;
-  Stat stat;
-  if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %d", &state, &stat.parent) != 2) return {};
-  stat.running = state != 'Z';
-  return stat;
-}
-
-std::vector<int> children_of(int parent) {
-  std::vector<int> out;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (stat_of(std::stoi(name)).parent == parent) out.push_back(std::stoi(name));
-  }
-  return out;
-}
-
 TEST(OwnHome, a_window_run_writes_nothing_outside_its_home_and_temporary_folder) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   const auto strace = on_path("strace");
@@ -233,7 +205,7 @@ TEST(OwnHome, a_window_run_writes_nothing_outside_its_home_and_temporary_folder)
     const int tracer = page.program_pid();
     ASSERT_GT(tracer, 0);
     for (int pid : children_of(tracer)) ::kill(pid, SIGTERM);
-    EXPECT_TRUE(eventually([&] { return !stat_of(tracer).running; }, 120s)) << "the traced run never ended";
+    EXPECT_TRUE(eventually([&] { return !process_stat(tracer).running(); }, 120s)) << "the traced run never ended";
   }
   sample.close_stdin();
   (void)sample.wait(20s);

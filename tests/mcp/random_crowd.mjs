@@ -11,7 +11,7 @@ import { connect } from 'node:net';
 import { setTimeout as pause } from 'node:timers/promises';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
-import { initialize, rssMib, startHidden } from '../bench/mcp_outside.mjs';
+import { assetPage, initialize, rssMib, startHidden } from '../bench/mcp_outside.mjs';
 
 const mib = 1024 * 1024;
 
@@ -59,17 +59,6 @@ function drawKind(random) {
 
 const org = '/v1/orgs/o1';
 const run = (id) => ({ id, trigger: 'manual', status: 'succeeded', startedAt: 1, finishedAt: 2 });
-
-// A page of list_assets whose tool answer is about twice `bytes`.
-function assetPage(bytes) {
-  const note = 'n'.repeat(Math.ceil(bytes / 100));
-  const assets = [];
-  for (let i = 0; i < 100; i++)
-    assets.push({ id: `a${i}`, kind: 'file', name: `f${i}.pdf`, mime: 'application/pdf', bytes: 3, purpose: 'reference',
-      shippedAt: null, note, alt: null, source: 'url', sourceUrl: null, tags: [], inUse: null, createdBy: 'u1',
-      createdAt: 1, updatedAt: 2 });
-  return { assets, next: null };
-}
 
 const scripted = (answerBytes, slowMs) => ({
   routes: [

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <cstring>
@@ -191,6 +193,30 @@ std::string quorvel_executable() { return QUORVEL_EXECUTABLE; }
 
 // The guard is the data folder's instance.sock; it shows in /proc/net/unix under the inode of one
 // of the process's own descriptors.
+ProcessStat process_stat(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The name in brackets may hold spaces; the state and the parent come after it.
+  const auto open = text.find('('), close = text.rfind(')');
+  ProcessStat stat;
+  if (open == std::string::npos || close == std::string::npos || close < open ||
+      std::sscanf(text.c_str() + close + 1, " %c %d", &stat.state, &stat.parent) != 2)
+    return {};
+  stat.name = text.substr(open + 1, close - open - 1);
+  return stat;
+}
+
+std::vector<int> children_of(int parent) {
+  std::vector<int> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (process_stat(std::stoi(name)).parent == parent) out.push_back(std::stoi(name));
+  }
+  return out;
+}
+
 bool holds_instance_guard(int pid) {
   std::set<std::string> inodes;
   std::error_code ec;

@@ -60,6 +60,19 @@ class TempHome;
 // there, with a minute's limit.
 ProcessOptions headless_in(const TempHome& home);
 
+// A process as /proc/PID/stat tells it; empty for one gone.
+struct ProcessStat {
+  std::string name;
+  char state = 0;
+  int parent = -1;
+  // Neither gone nor only waiting to be reaped.
+  bool running() const { return state != 0 && state != 'Z'; }
+};
+ProcessStat process_stat(int pid);
+
+// The processes whose parent is `parent`.
+std::vector<int> children_of(int parent);
+
 // Whether the process holds the window application's single-instance socket.
 bool holds_instance_guard(int pid);
 

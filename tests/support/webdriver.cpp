@@ -88,27 +88,7 @@ Answer http(const char* method, const std::string& url, const json* body, std::c
   return answer;
 }
 
-struct Stat {
-  char state = 0;
-  int parent = -1;
-};
-
-Stat stat_of(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The name in brackets may hold spaces; the state and the parent come after it.
-  Stat stat;
-  auto close = text.rfind(')');
-  if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %d", &stat.state, &stat.parent) != 2)
-    return {};
-  return stat;
-}
-
-// Neither gone nor only waiting to be reaped.
-bool running(int pid) {
-  char state = stat_of(pid).state;
-  return state != 0 && state != 'Z';
-}
+bool running(int pid) { return process_stat(pid).running(); }
 
 std::string from_base64(const std::string& text) {
   std::string out(text.size() / 4 * 3 + 3, '\0');
@@ -214,13 +194,8 @@ void WebDriver::stop() {
 }
 
 int WebDriver::program_pid() const {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    int pid = std::atoi(name.c_str());
-    if (stat_of(pid).parent == driver_pid_ && running(pid)) return pid;
-  }
+  for (int pid : children_of(driver_pid_))
+    if (running(pid)) return pid;
   return 0;
 }
 
