@@ -184,7 +184,9 @@ std::string read_to_end(int fd, std::chrono::milliseconds limit) {
 bool reaches_end(int fd, std::chrono::milliseconds limit) {
   if (!readable(fd, Clock::now() + limit)) return false;
   char byte;
-  return ::read(fd, &byte, 1) == 0;
+  const ssize_t n = ::read(fd, &byte, 1);
+  // A peer that closes with some of what was sent still unread resets the connection instead.
+  return n == 0 || (n < 0 && errno == ECONNRESET);
 }
 
 }  // namespace quorvel::testing
