@@ -15,6 +15,7 @@ void mark_from_memory(std::string_view tool);
 template <class Context>
 BasicRoute<Context> from_memory(BasicRoute<Context> route) {
   mark_from_memory(route.tool.name);
+  route.from_memory = true;
   return route;
 }
 

@@ -176,7 +176,8 @@ std::variant<CallResult, Call> take_call(Server& server, Request& request, const
 }
 
 bool answers_at_once(Server& server, const Call& call) {
-  return !call.route || call.argument_fault || answers_from_memory(server, call.name, call.arguments);
+  return !call.route || call.argument_fault || call.route->from_memory ||
+         answers_from_memory(server, call.name, call.arguments);
 }
 
 std::string too_large_answer() {
@@ -184,43 +185,72 @@ std::string too_large_answer() {
          " MiB, more than Quorvel sends in one answer: ask for less of it";
 }
 
-awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
+namespace {
+
+// The call's log entry, its context written straight and only while the log is on: every call pays
+// for it, on the thread that answers it. A client name that is not UTF-8 makes no entry, as its tree
+// would not dump.
+void log_call(const Call& call, const Peer& peer, std::chrono::steady_clock::duration elapsed, bool failed) {
+  if (!logs::installed()) return;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  json::TextWriter context(json::Style::compact);
+  context.begin_object();
+  context.key("client");
+  if (peer.client_name)
+    context.string(*peer.client_name);
+  else
+    context.null();
+  context.key("ms");
+  context.unsigned_integer(static_cast<std::uint64_t>(ms));
+  context.key("failed");
+  context.boolean(failed);
+  context.end_object();
+  if (context.lossy()) return;
+  // Whichever thread answers the call, a compaction its entry sets off must not hold the answer.
+  logs::CompactingElsewhere off_this_thread;
+  logs::record_written(logs::Level::info, "mcp-called", call.name, context.take());
+}
+
+}  // namespace
+
+awaitable<void> make_call_into(Server& server, Call& call, const Peer& peer, std::optional<CallResult>& out) {
   auto started = std::chrono::steady_clock::now();
-  CallResult outcome = fail(CallError{-32602, "tool not found"});
-  if (call.route) {
-    if (call.argument_fault) {
-      outcome = json::written_error(std::string(json::deserialize_prefix) + *call.argument_fault);
-    } else {
-      // An API answer longer than the tool's own answer may be would make a result the session refuses.
-      cloud::limits::ReadsWithin within(co_await asio::this_coro::executor, longest_message);
-      outcome = co_await call.route->handler(server, std::move(call.arguments));
-      if (within.passed()) outcome = json::written_error(too_large_answer());
-      if (!outcome && outcome.error().code == -32602 && outcome.error().message.starts_with(json::deserialize_prefix))
-        outcome = json::written_error(outcome.error().message);
-    }
+  if (!call.route) {
+    out.emplace(fail(CallError{-32602, "tool not found"}));
+  } else if (call.argument_fault) {
+    out.emplace(json::written_error(std::string(json::deserialize_prefix) + *call.argument_fault));
+  } else {
+    // An API answer longer than the tool's own answer may be would make a result the session refuses;
+    // a tool from memory reads none.
+    std::optional<cloud::limits::ReadsWithin> within;
+    if (!call.route->from_memory) within.emplace(co_await asio::this_coro::executor, longest_message);
+    runtime::AnyTask running = call.route->handler.start(server, call.arguments);
+    // Read now: a tool that may wait does not hold them meanwhile.
+    if (!call.route->from_memory) call.arguments = Json();
+    co_await running.start();
+    running.take(&out);
+    if (within && within->passed()) *out = json::written_error(too_large_answer());
+    if (!*out && out->error().code == -32602 && out->error().message.starts_with(json::deserialize_prefix))
+      *out = json::written_error(out->error().message);
   }
-  auto elapsed = std::chrono::steady_clock::now() - started;
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  CallResult& outcome = *out;
+  log_call(call, peer, std::chrono::steady_clock::now() - started, !outcome.ok());
 
-  // Made at its size: every call pays for it, on the thread that answers it.
-  Json context = Json::object();
-  auto& fields = context.get_ref<Json::object_t&>();
-  fields.reserve(3);
-  fields.emplace("client", peer.client_name ? Json(*peer.client_name) : Json(nullptr));
-  fields.emplace("ms", Json(static_cast<std::uint64_t>(ms)));
-  fields.emplace("failed", Json(!outcome.ok()));
-  {
-    // Whichever thread answers the call, a compaction its entry sets off must not hold the answer.
-    logs::CompactingElsewhere off_this_thread;
-    logs::record(logs::Level::info, "mcp-called", call.name, context);
+  if (!outcome || !call.fields) co_return;
+  if (call.fields->size() <= few_fields) {
+    outcome = project_answer(std::move(outcome).value().as_value(), *call.fields);
+    co_return;
   }
-
-  if (!outcome || !call.fields) co_return outcome;
-  if (call.fields->size() <= few_fields) co_return project_answer(std::move(outcome).value().as_value(), *call.fields);
   auto cut = [answer = std::move(outcome).value().as_value(), fields = std::move(*call.fields)]() mutable {
     return project_answer(std::move(answer), fields);
   };
-  co_return co_await runtime::run_on(work_past_a_mebibyte().get_executor(), std::move(cut));
+  outcome = co_await runtime::run_on(work_past_a_mebibyte().get_executor(), std::move(cut));
+}
+
+awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer) {
+  std::optional<CallResult> out;
+  co_await make_call_into(server, call, peer, out);
+  co_return std::move(*out);
 }
 
 asio::thread_pool& work_up_to_a_mebibyte() {

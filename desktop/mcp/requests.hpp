@@ -72,6 +72,12 @@ asio::thread_pool& long_line_reading();
 // answer to many fields is made on work_past_a_mebibyte().
 awaitable<CallResult> make_call(Server& server, Call call, const Peer& peer);
 
+// The same, the result made into `out` and the call left to the caller, which lets go of the
+// arguments of a tool from memory when it likes (after its answer is out; those of any other tool go
+// once read); the tool's frame goes straight on top of this one. What `out` holds when it throws is
+// no answer.
+awaitable<void> make_call_into(Server& server, Call& call, const Peer& peer, std::optional<CallResult>& out);
+
 // The result, or the JSON-RPC error, of one request.
 awaitable<CallResult> handle_request(Server& server, Request request, const Peer& peer);
 

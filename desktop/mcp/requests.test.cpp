@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +26,11 @@
 #include "mcp/switches.hpp"
 #include "mcp/zezarir.hpp"
 #include "kept_pages/kept.hpp"
+#include "storage/log_file.hpp"
+#include "storage/logs.hpp"
 #include "support/golden.hpp"
+#include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace quorvel::mcp {
 namespace {
@@ -131,6 +136,48 @@ TEST_F(Requests, answers_argument_errors_and_tool_failures_as_error_results) {
   io.restart();
   io.run();
   EXPECT_EQ(text_of(faulted->value().as_value()), "failed to deserialize parameters: duplicate field `pageId`");
+}
+
+// Each call's entry names its client, its time and whether it failed (a JSON-RPC error, not an error
+// result), written as the tree of the three would dump; a client name that is not UTF-8 makes none,
+// as that tree would not dump.
+TEST_F(Requests, logs_each_call_with_its_client_its_time_and_whether_it_failed) {
+  logs::Scope none;
+  testing::TempHome home;
+  logs::init(home.path());
+  ASSERT_NE(logs::installed(), nullptr);
+  const Json kept = {{"name", "read_page"}, {"arguments", {{"pageId", page_id}}}};
+  const Json gone = {{"name", "read_page"}, {"arguments", {{"pageId", "nope"}}}};
+  const Json unknown = {{"name", "no_such_tool"}, {"arguments", Json::object()}};
+  struct Case {
+    Json params;
+    Peer peer;
+    Json client;
+    bool failed;
+  };
+  const Case cases[] = {
+      {kept, {"cl\"aude \\ \u00e9", "2025-06-18"}, "cl\"aude \\ \u00e9", false},
+      {gone, {}, nullptr, false},  // answered, as an error result
+      {unknown, {"claude-ai", "2025-06-18"}, "claude-ai", true},
+  };
+  for (const Case& c : cases) (void)ask("tools/call", c.params, c.peer);
+  (void)ask("tools/call", kept, {"caf\xe9", "2025-06-18"});
+  std::vector<std::string> lines;
+  std::istringstream in(testing::slurp(home.path() / "logs.jsonl"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto entry = Json::parse(lines[i]);
+    EXPECT_EQ(entry["event"], "mcp-called");
+    EXPECT_EQ(entry["message"], cases[i].params["name"]);
+    const Json& context = entry["context"];
+    ASSERT_EQ(context.size(), 3u) << lines[i];
+    EXPECT_EQ(context.begin().key(), "client");
+    EXPECT_EQ(context["client"], cases[i].client);
+    EXPECT_TRUE(context["ms"].is_number_unsigned());
+    EXPECT_EQ(context["failed"], cases[i].failed);
+    EXPECT_EQ(lines[i], entry.dump()) << "written as its tree dumps";
+  }
 }
 
 TEST_F(Requests, lists_tools_sorted_with_fields_and_without_required_in_answers) {

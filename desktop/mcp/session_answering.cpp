@@ -97,13 +97,6 @@ Reply Session::answer_alone() {
   };
 }
 
-awaitable<void> Session::answer_left_at_once() {
-  if (!at_once_) co_return;
-  AtOnce call = std::move(*at_once_);
-  at_once_.reset();
-  co_await run_at_once(std::move(call));
-}
-
 // One line; false ends the session (a handshake that did not happen).
 bool Session::take(std::string_view line) {
   moved();
@@ -128,19 +121,16 @@ bool Session::take(std::string_view line) {
   return true;
 }
 
-// A call that waits for nothing, run by the reading coroutine itself before it takes the next line:
-// no task, strand or hand-over, and its answer leaves before anything read after it. Its tool never
-// suspends, so nothing else can be read meanwhile, nor a cancellation reach it.
-awaitable<void> Session::run_at_once(AtOnce taken) {
-  std::optional<CallResult> outcome;
-  try {
-    outcome = co_await make_call(server_, std::move(taken.call), peer_);
-  } catch (const std::exception& e) {
-    // Written on the reading thread; a compaction it sets off is not.
-    logs::CompactingElsewhere on_the_reading_thread;
-    logs::record(logs::Level::error, "mcp-request-failed", std::string("an MCP request failed: ") + e.what());
-  }
+// The end of a call that waited for nothing, made by the reading coroutine (take_line): its answer,
+// or the internal error of a call that threw.
+void Session::answered_at_once(const AtOnce& taken, std::optional<CallResult>& outcome) {
   send(outgoing_of(taken.id, outcome ? std::move(*outcome) : quorvel::core::fail(CallError{-32603, "Internal error"})));
+}
+
+void Session::failed_at_once(const std::exception& e) {
+  // Written on the reading thread; a compaction it sets off is not.
+  logs::CompactingElsewhere on_the_reading_thread;
+  logs::record(logs::Level::error, "mcp-request-failed", std::string("an MCP request failed: ") + e.what());
 }
 
 // A batch: its messages are taken as if each came on a line of its own, and their answers go out
@@ -224,7 +214,8 @@ std::optional<AtOnce> Session::answer(Json message, std::optional<std::string> f
     return std::nullopt;
   }
   Call call = std::get<Call>(std::move(taken));
-  if (answers_at_once(server_, call)) return AtOnce{Json(*id), std::move(call)};
+  if (answers_at_once(server_, call))
+    return AtOnce{std::move(*id), std::move(call), std::move(message), std::move(request.params)};
   start(Json(*id), std::move(call), reply, batch);
   return std::nullopt;
 }
@@ -349,8 +340,9 @@ void Session::run(Admitted admitted) {
     admitted.call.route = call.route;
     std::optional<CallResult> outcome;
     try {
-      outcome = co_await make_call(self->server_, std::move(call), self->peer_);
+      co_await make_call_into(self->server_, call, self->peer_, outcome);
     } catch (const std::exception& e) {
+      outcome.reset();
       // A cancelled task ends here, by the error its next wait threw.
       if (!self->was_cancelled(*admitted.running))
         logs::record(logs::Level::error, "mcp-request-failed", std::string("an MCP request failed: ") + e.what());

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,10 +45,13 @@ using Json = json::Value;
 // batch knows when it is whole.
 using Reply = std::function<void(std::optional<Outgoing> answer)>;
 
-// A call that waits for nothing, taken from a line of its own.
+// A call that waits for nothing, taken from a line of its own, with what is left of its message:
+// a tree let go once the answer is out rather than before it.
 struct AtOnce {
   Json id;
   Call call;
+  Json message;
+  Json params;
 };
 
 // A request in flight, which a cancellation may stop. Its task runs on a strand of its own, so that
@@ -158,9 +162,9 @@ class Session : public Holder, public std::enable_shared_from_this<Session> {
   void room_freed() override;
   bool take_elsewhere(std::string_view line);
   Reply answer_alone();
-  awaitable<void> answer_left_at_once();
   bool take(std::string_view line);
-  awaitable<void> run_at_once(AtOnce taken);
+  void answered_at_once(const AtOnce& taken, std::optional<CallResult>& outcome);
+  static void failed_at_once(const std::exception& e);
   void take_batch(std::string_view line, Read read);
   std::optional<AtOnce> answer(Json message, std::optional<std::string> fault, const Reply& reply, bool alone,
                                const std::shared_ptr<Batch>& batch = {});

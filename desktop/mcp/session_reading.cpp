@@ -220,11 +220,25 @@ void Session::watch_line(bool unended, bool fresh) {
 // a batch is taken on the executor for its size, the reader waiting for it there
 // while the stream's thread serves the other sessions; a call of it that waits for nothing runs there
 // as a task of its own.
+//
+// A call on a short line that waits for nothing is made here, in this frame, before the next line is
+// taken: no task, strand or hand-over, and its answer leaves before anything read after it. Its tool
+// never suspends, so nothing else can be read meanwhile, nor a cancellation reach it.
 awaitable<bool> Session::take_line(std::string_view line) {
   if (line.size() <= small_line && !(initialized_ && is_array_line(line))) {
     if (!take(line)) co_return false;
-    co_await answer_left_at_once();
-    co_return true;
+    if (!at_once_) co_return true;
+    AtOnce taken = std::move(*at_once_);
+    at_once_.reset();
+    std::optional<CallResult> outcome;
+    try {
+      co_await make_call_into(server_, taken.call, peer_, outcome);
+    } catch (const std::exception& e) {
+      outcome.reset();
+      failed_at_once(e);
+    }
+    answered_at_once(taken, outcome);
+    co_return true;  // the call, its arguments and its message go after its answer
   }
   lane_ = line.size() <= long_line ? up_to_a_mebibyte_ : past_a_mebibyte_;
   Taking taking(taking_);

@@ -31,10 +31,10 @@ quorvel::core::Result<bool, CallError> read_switch(const json::Value* arguments)
 namespace detail {
 
 template <class Context, class Answer>
-awaitable<CallResult> run_switch(Task<Answer> (*body)(Context&, bool), Context& context, json::Value arguments) {
+runtime::AnyTask run_switch(Task<Answer> (*body)(Context&, bool), Context& context, const json::Value& arguments) {
   auto enabled = read_switch(&arguments);
   if (!enabled) return answered(quorvel::core::fail(std::move(enabled).error()));
-  return result_when_done<Answer>(body(context, *enabled));
+  return result_task<Answer>(body(context, *enabled));
 }
 
 }  // namespace detail
@@ -44,8 +44,8 @@ template <class Context, class Answer>
 BasicRoute<Context> switch_tool(std::string_view name, std::string_view description,
                                 Task<Answer> (*body)(Context&, bool)) {
   return detail::route<Context>(name, description, &switch_input_schema, &detail::output_schema<Answer>,
-                                [body](Context& context, json::Value arguments) {
-                                  return detail::run_switch(body, context, std::move(arguments));
+                                [body](Context& context, const json::Value& arguments) {
+                                  return detail::run_switch(body, context, arguments);
                                 });
 }
 

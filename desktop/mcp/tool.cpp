@@ -6,15 +6,27 @@
 
 namespace quorvel::mcp::detail {
 
-awaitable<CallResult> refused_arguments(quorvel::core::Error error) {
-  co_return quorvel::core::fail(CallError{-32602, std::move(error.message)});
+namespace {
+
+awaitable<CallResult> known(CallResult result) { co_return result; }
+
+}  // namespace
+
+runtime::AnyTask answered(CallResult result) {
+  return runtime::AnyTask(known(std::move(result)), [](CallResult&& result, void* out) {
+    static_cast<std::optional<CallResult>*>(out)->emplace(std::move(result));
+  });
 }
 
-awaitable<CallResult> answered(CallResult result) { co_return result; }
+runtime::AnyTask refused_arguments(quorvel::core::Error error) {
+  return answered(quorvel::core::fail(CallError{-32602, std::move(error.message)}));
+}
 
+// The body's frame goes on top of this one, with no frame between them.
 awaitable<CallResult> result_when_done(runtime::AnyTask running) {
   std::optional<CallResult> result;
-  co_await runtime::run_into(std::move(running), &result);
+  co_await running.start();
+  running.take(&result);
   co_return std::move(*result);
 }
 

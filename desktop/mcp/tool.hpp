@@ -32,7 +32,7 @@
 // value). The answer is the method's value; as<W> wraps it as W{value} (W{} for a method answering nothing), then<f>
 // answers f(value) (f()), a record or a Result of one, and said<"Saved."> (answers.hpp) that sentence. A tool with
 // work of its own keeps its function. A bound row adds no coroutine: its handler reads the arguments, calls the method
-// (or the service's row, state/through.hpp) and hands the task to the one wait every tool shares (result_when_done).
+// (or the service's row, state/through.hpp) and hands back its task, which the one wait every tool shares awaits.
 
 #include <functional>
 #include <memory>
@@ -74,13 +74,40 @@ struct CallError {
 // A result is a tree, or its text written once from the answer's records (json::ToolResult).
 using CallResult = quorvel::core::Result<json::ToolResult, CallError>;
 
+namespace detail {
+awaitable<CallResult> result_when_done(runtime::AnyTask running);
+}  // namespace detail
+
+// What answers a tool's calls: start() reads the call's arguments and starts the tool's body, handing
+// back its task, whose take emplaces the call's result into an std::optional<CallResult>. The
+// arguments are read before start() returns: the caller keeps them only as long as it likes.
 template <class Context>
-using Handler = runtime::SmallFunction<awaitable<CallResult>(Context&, json::Value arguments)>;
+class Handler {
+ public:
+  using Start = runtime::SmallFunction<runtime::AnyTask(Context&, const json::Value& arguments)>;
+
+  Handler() = default;
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Handler> &&
+             std::is_invocable_r_v<runtime::AnyTask, const F&, Context&, const json::Value&>)
+  Handler(F start) : start_(std::move(start)) {}  // NOLINT(google-explicit-constructor): a row's lambda
+
+  runtime::AnyTask start(Context& context, const json::Value& arguments) const { return start_(context, arguments); }
+  // The call's result, for a caller that awaits the task through a frame of its own.
+  awaitable<CallResult> operator()(Context& context, json::Value arguments) const {
+    return detail::result_when_done(start(context, arguments));
+  }
+  explicit operator bool() const { return static_cast<bool>(start_); }
+
+ private:
+  Start start_;
+};
 
 template <class Context>
 struct BasicRoute {
   ToolRecord tool;
   Handler<Context> handler;  // stateless: it holds only the tool's function
+  bool from_memory = false;  // marked by from_memory(): its calls neither wait nor read the API server
 };
 using Route = BasicRoute<Server>;
 
@@ -163,33 +190,34 @@ CallResult result_of(const quorvel::core::Result<Answer>& answer) {
 }
 
 // A call refused before its body starts, for arguments its record does not take.
-awaitable<CallResult> refused_arguments(quorvel::core::Error error);
+runtime::AnyTask refused_arguments(quorvel::core::Error error);
 // A result known before any wait.
-awaitable<CallResult> answered(CallResult result);
+runtime::AnyTask answered(CallResult result);
 
-// Awaits a tool's body and makes its result: one body for every tool, the answer's type known only to
-// the function that makes the result of its value.
+// Awaits a tool's task and hands back its result: for a caller that does not await it where it lies.
 awaitable<CallResult> result_when_done(runtime::AnyTask running);
 
+// A tool body's task, which makes the call's result of its answer once done: one wait for every tool,
+// the answer's type known only to the function that makes the result of its value.
 template <class Answer>
-awaitable<CallResult> result_when_done(Task<Answer> running) {
-  return result_when_done(runtime::AnyTask(std::move(running), [](quorvel::core::Result<Answer>&& answer, void* out) {
+runtime::AnyTask result_task(Task<Answer> running) {
+  return runtime::AnyTask(std::move(running), [](quorvel::core::Result<Answer>&& answer, void* out) {
     static_cast<std::optional<CallResult>*>(out)->emplace(result_of<Answer>(answer));
-  }));
+  });
 }
 
-// Reads the arguments, then starts the body, which owns them.
+// Reads the arguments, then starts the body, which owns what it read.
 template <class Context, class Args, class Answer>
-awaitable<CallResult> run(Task<Answer> (*body)(Context&, Args), Context& context, json::Value arguments) {
+runtime::AnyTask run(Task<Answer> (*body)(Context&, Args), Context& context, const json::Value& arguments) {
   Args args{};
   if (auto read = json::read_arguments(json::ops_of<Args>(), &arguments, &args); !read)
     return refused_arguments(std::move(read).error());
-  return result_when_done<Answer>(body(context, std::move(args)));
+  return result_task<Answer>(body(context, std::move(args)));
 }
 
 template <class Context, class Answer>
-awaitable<CallResult> run(Task<Answer> (*body)(Context&), Context& context, json::Value) {
-  return result_when_done<Answer>(body(context));
+runtime::AnyTask run(Task<Answer> (*body)(Context&), Context& context, const json::Value&) {
+  return result_task<Answer>(body(context));
 }
 
 // Content answers have no output schema; a written answer lists its record's.
@@ -224,12 +252,12 @@ json::SharedSchema input_schema() {
 // The arguments are read as the built tool will read them, so a call learns of its argument errors
 // before it learns that the body is missing.
 template <class Args>
-awaitable<CallResult> refuse_unbuilt(std::string sentence, json::Value arguments) {
+runtime::AnyTask refuse_unbuilt(const std::string& sentence, const json::Value& arguments) {
   if constexpr (!std::is_same_v<Args, NoArguments>) {
     auto args = json::read_arguments<Args>(&arguments);
-    if (!args) co_return quorvel::core::fail(CallError{-32602, std::move(args).error().message});
+    if (!args) return refused_arguments(std::move(args).error());
   }
-  co_return json::written_error(sentence);
+  return answered(json::written_error(sentence));
 }
 
 // What makes a listed schema, called once as the tool is registered.
@@ -245,7 +273,7 @@ BasicRoute<Context> route(std::string_view name, std::string_view description, S
 
 template <class Context, class Body>
 Handler<Context> handler_of(Body body) {
-  return [body](Context& context, json::Value arguments) { return run(body, context, std::move(arguments)); };
+  return [body](Context& context, const json::Value& arguments) { return run(body, context, arguments); };
 }
 
 }  // namespace detail
@@ -427,34 +455,34 @@ struct Wrapped<Same, V> {
   using answer = V;
 };
 
-// Awaits the method's task and makes the answer of its value, as result_when_done does a tool body's.
+// The method's task, which makes the answer of its value once done, as result_task does a tool body's.
 template <class Wrap, class V>
-awaitable<CallResult> wrapped_when_done(Task<V> running) {
+runtime::AnyTask wrapped_task(Task<V> running) {
   if constexpr (std::is_same_v<Wrap, Same>) {
-    return result_when_done<V>(std::move(running));
+    return result_task<V>(std::move(running));
   } else {
-    return result_when_done(runtime::AnyTask(std::move(running), [](quorvel::core::Result<V>&& value, void* out) {
+    return runtime::AnyTask(std::move(running), [](quorvel::core::Result<V>&& value, void* out) {
       using W = Wrapped<Wrap, V>;
       static_cast<std::optional<CallResult>*>(out)->emplace(result_of<typename W::answer>(W::make(std::move(value))));
-    }));
+    });
   }
 }
 
 // Reads the arguments, then calls the method on the context's service with the fields taken from them.
 template <class Context, class Wrap, auto Method, auto... Fields>
-awaitable<CallResult> run_call(Context& context, json::Value arguments) {
+runtime::AnyTask run_call(Context& context, const json::Value& arguments) {
   using M = method_of<decltype(Method)>;
   static_assert(M::owns, "a bound method takes its parameters by value");
   using Args = record_of<Fields...>;
   auto& service = context.state()->template service<typename M::service>();
   if constexpr (std::is_void_v<Args>) {
     NoArguments none;
-    return wrapped_when_done<Wrap, typename M::value>((service.*Method)(take<Fields>(none)...));
+    return wrapped_task<Wrap, typename M::value>((service.*Method)(take<Fields>(none)...));
   } else {
     Args args{};
     if (auto read = json::read_arguments(json::ops_of<Args>(), &arguments, &args); !read)
       return refused_arguments(std::move(read).error());
-    return wrapped_when_done<Wrap, typename M::value>((service.*Method)(take<Fields>(args)...));
+    return wrapped_task<Wrap, typename M::value>((service.*Method)(take<Fields>(args)...));
   }
 }
 
@@ -468,9 +496,8 @@ BasicRoute<Context> tool(std::string_view name, std::string_view description, Bi
   detail::SchemaMaker input = &json::empty_input_schema;
   if constexpr (!std::is_void_v<Args>) input = &detail::input_schema<Args>;
   return detail::route<Context>(name, description, input, &detail::output_schema<Answer>,
-                                [](Context& context, json::Value arguments) {
-                                  return detail::run_call<Context, Wrap, Method, Fields...>(context,
-                                                                                            std::move(arguments));
+                                [](Context& context, const json::Value& arguments) {
+                                  return detail::run_call<Context, Wrap, Method, Fields...>(context, arguments);
                                 });
 }
 
@@ -482,8 +509,8 @@ BasicRoute<Context> unbuilt(std::string name, std::string description) {
   std::string sentence = unbuilt_sentence(name);
   return {ToolRecord{std::move(name), std::move(description), detail::input_schema<Args>(),
                      detail::output_schema<Answer>()},
-          [sentence = std::move(sentence)](Context&, json::Value arguments) {
-            return detail::refuse_unbuilt<Args>(sentence, std::move(arguments));
+          [sentence = std::move(sentence)](Context&, const json::Value& arguments) {
+            return detail::refuse_unbuilt<Args>(sentence, arguments);
           }};
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/json/codec.hpp"
 #include "mcp/answers.hpp"
+#include "mcp/from_memory.hpp"
 
 namespace tool_fixture {
 
@@ -150,6 +151,35 @@ TEST(ToolRegistration, never_runs_the_body_on_arguments_that_do_not_read) {
   ASSERT_FALSE(stranger);
   EXPECT_EQ(stranger.error().message, "failed to deserialize parameters: unknown field `ID`, expected `id`");
   EXPECT_EQ(calls.bodies, 0);
+}
+
+// The caller of a handler may let the arguments go once start() returns: they were read into the
+// body's record. The body runs only as its task is awaited, where it lies; a row of a tool from
+// memory carries the mark.
+TEST(ToolRegistration, reads_the_arguments_as_it_starts_a_task_awaited_where_it_lies) {
+  Calls calls;
+  asio::io_context io;
+  std::optional<CallResult> out;
+  const auto route = get_thing();
+  auto run = [&]() -> awaitable<void> {
+    runtime::AnyTask task = [&] {
+      json::Value arguments = {{"id", "t1"}};
+      return route.handler.start(calls, arguments);
+    }();
+    EXPECT_EQ(calls.bodies, 0);
+    co_await task.start();
+    task.take(&out);
+  };
+  asio::co_spawn(io, run, [](std::exception_ptr e) {
+    if (e) std::rethrow_exception(e);
+  });
+  io.run();
+  ASSERT_TRUE(out && *out);
+  EXPECT_EQ(calls.bodies, 1);
+  EXPECT_EQ(out->value().as_value()["structuredContent"]["id"], "t1");
+
+  EXPECT_FALSE(route.from_memory);
+  EXPECT_TRUE(from_memory(tool("recall_thing", "Reads one thing from memory.", &read_thing)).from_memory);
 }
 
 Task<Content> show_thing(Calls& calls, GetArgs args) {

@@ -105,8 +105,28 @@ class AnyTask {
   AnyTask& operator=(AnyTask&&) = delete;
   ~AnyTask() { ops_->drop(bytes_); }
 
+  // Awaited where it lies, by a coroutine that is not a template, without the frame run_into adds:
+  // `co_await task.start(); task.take(out);`. As run_into, a task cancelled where cancellation throws
+  // does not start, and take() then throws Asio's operation_aborted.
+  detail::Start start() {
+    detail::started = {this, &start_on};
+    return {};
+  }
+  void take(void* out) {
+    if (aborted_) asio::detail::throw_error(asio::error::operation_aborted, "co_await");
+    ops_->take(bytes_, out);
+  }
+
  private:
   friend awaitable<void> run_into(AnyTask task, void* out);
+
+  static void start_on(void* wait, detail::FrameBase* waiting, bool cancelled) {
+    auto* self = static_cast<AnyTask*>(wait);
+    if (cancelled)
+      self->aborted_ = true;  // the waiting frame is resumed at once
+    else
+      self->ops_->push(self->bytes_, waiting);
+  }
 
   struct Ops {
     void (*push)(void* running, detail::FrameBase* waiting);
@@ -134,6 +154,7 @@ class AnyTask {
 
   const Ops* ops_;
   alignas(awaitable<void>) std::byte bytes_[sizeof(awaitable<void>)];
+  bool aborted_ = false;
 };
 
 // Awaits the task and hands its value and `out` to its take; what the task or take throws comes out

@@ -45,9 +45,15 @@ awaitable<int> waits(WakeSignal& signal, std::shared_ptr<bool> dropped) {
   co_return co_await inner();
 }
 
-awaitable<std::string> into_text(AnyTask task) {
+// Through run_into, or where the task lies (`in_place`).
+awaitable<std::string> into_text(AnyTask task, bool in_place = false) {
   std::string out;
-  co_await run_into(std::move(task), &out);
+  if (in_place) {
+    co_await task.start();
+    task.take(&out);
+  } else {
+    co_await run_into(std::move(task), &out);
+  }
   co_return out;
 }
 
@@ -60,31 +66,38 @@ T run(asio::io_context& io, awaitable<T> task) {
 }
 
 TEST(AnyTask, hands_each_type_s_value_to_its_own_take) {
-  asio::io_context io;
-  EXPECT_EQ(run(io, into_text(AnyTask(number(41), [](int n, void* out) {
-              *static_cast<std::string*>(out) = std::to_string(n + 1);
-            }))),
-            "42");
-  EXPECT_EQ(run(io, into_text(AnyTask(text("done"), [](std::string t, void* out) {
-              *static_cast<std::string*>(out) = std::move(t);
-            }))),
-            "done!");
-  int touched = 0;
-  EXPECT_EQ(run(io, into_text(AnyTask(nothing(touched), [](void* out) { *static_cast<std::string*>(out) = "void"; }))),
-            "void");
-  EXPECT_EQ(touched, 1);
+  for (bool in_place : {false, true}) {
+    asio::io_context io;
+    EXPECT_EQ(run(io, into_text(AnyTask(number(41), [](int n, void* out) {
+                                  *static_cast<std::string*>(out) = std::to_string(n + 1);
+                                }),
+                                in_place)),
+              "42");
+    EXPECT_EQ(run(io, into_text(AnyTask(text("done"), [](std::string t, void* out) {
+                                  *static_cast<std::string*>(out) = std::move(t);
+                                }),
+                                in_place)),
+              "done!");
+    int touched = 0;
+    EXPECT_EQ(run(io, into_text(AnyTask(nothing(touched), [](void* out) { *static_cast<std::string*>(out) = "void"; }),
+                                in_place)),
+              "void");
+    EXPECT_EQ(touched, 1);
+  }
 }
 
 TEST(AnyTask, what_the_task_throws_comes_out_of_the_wait) {
-  asio::io_context io;
-  auto failed = [&]() -> awaitable<std::string> {
-    try {
-      co_return co_await into_text(AnyTask(throws(), [](int, void*) {}));
-    } catch (const std::runtime_error& e) {
-      co_return std::string("caught: ") + e.what();
-    }
-  };
-  EXPECT_EQ(run(io, failed()), "caught: the handler failed");
+  for (bool in_place : {false, true}) {
+    asio::io_context io;
+    auto failed = [&]() -> awaitable<std::string> {
+      try {
+        co_return co_await into_text(AnyTask(throws(), [](int, void*) {}), in_place);
+      } catch (const std::runtime_error& e) {
+        co_return std::string("caught: ") + e.what();
+      }
+    };
+    EXPECT_EQ(run(io, failed()), "caught: the handler failed") << in_place;
+  }
 }
 
 TEST(AnyTask, waits_across_a_suspension_and_drops_a_task_never_awaited) {
@@ -142,7 +155,7 @@ TEST(Awaiting, answers_and_throws_as_the_awaited_task_does) {
 }
 
 // A task cancelled while it waits, which then awaits another: plainly, or through Awaiting.
-enum class Form { plain, named, any_task };
+enum class Form { plain, named, any_task, any_task_in_place };
 
 awaitable<std::string> after_cancel(Form form, WakeSignal& signal, bool& started) {
   co_await signal.wait();  // cancelled here; the wait drops the channel's error
@@ -164,6 +177,13 @@ awaitable<std::string> after_cancel(Form form, WakeSignal& signal, bool& started
         co_await run_into(AnyTask(inner(), [](int n, void* o) { *static_cast<int*>(o) = n; }), &out);
         break;
       }
+      case Form::any_task_in_place: {
+        int out = 0;
+        AnyTask task(inner(), [](int n, void* o) { *static_cast<int*>(o) = n; });
+        co_await task.start();
+        task.take(&out);
+        break;
+      }
     }
     co_return std::string("went on");
   } catch (const boost::system::system_error& e) {
@@ -173,7 +193,7 @@ awaitable<std::string> after_cancel(Form form, WakeSignal& signal, bool& started
 
 TEST(Awaiting, a_cancelled_task_does_not_start_what_it_awaits_in_any_form) {
   std::string plain;
-  for (Form form : {Form::plain, Form::named, Form::any_task}) {
+  for (Form form : {Form::plain, Form::named, Form::any_task, Form::any_task_in_place}) {
     asio::io_context io;
     WakeSignal signal(io.get_executor());
     asio::cancellation_signal cancel;

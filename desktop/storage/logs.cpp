@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include <boost/asio/post.hpp>
 
@@ -218,8 +219,10 @@ void dump_into(std::string& out, const nlohmann::ordered_json& value) {
 
 // An entry's line from its parts, as an object of the five members in order would dump: written
 // straight, since every call appends one and a tree of copies of its parts would be thrown away.
-std::string line_of(std::int64_t at, Level level, std::string_view event, std::string_view message,
-                    const nlohmann::ordered_json& context) {
+// `context` appends the context's text.
+template <class Context>
+std::string line_with(std::int64_t at, Level level, std::string_view event, std::string_view message,
+                      Context context) {
   std::string line = "{\"at\":";
   line += std::to_string(at);
   line += ",\"level\":\"";
@@ -229,9 +232,14 @@ std::string line_of(std::int64_t at, Level level, std::string_view event, std::s
   line += ",\"message\":";
   dump_into(line, nlohmann::ordered_json(message));
   line += ",\"context\":";
-  dump_into(line, context);
+  context(line);
   line += '}';
   return line;
+}
+
+std::string line_of(std::int64_t at, Level level, std::string_view event, std::string_view message,
+                    const nlohmann::ordered_json& context) {
+  return line_with(at, level, event, message, [&context](std::string& line) { dump_into(line, context); });
 }
 
 }  // namespace
@@ -389,14 +397,21 @@ Result<std::vector<Entry>> read_newest(Log& log, const std::function<bool(const 
   return out;
 }
 
-void append(Log& log, Level level, std::string_view event, std::string_view message,
-            const nlohmann::ordered_json& context) {
+namespace {
+
+// The context is a tree, or its text already written.
+void append_entry(Log& log, Level level, std::string_view event, std::string_view message,
+                  const std::variant<const nlohmann::ordered_json*, std::string_view>& context) {
   const std::int64_t at = now_ms();
   std::string kept = cut(message, message_limit);
   if (kept.size() < message.size()) kept += "\xE2\x80\xA6";  // …
   std::string line;
   try {
-    line = line_of(at, level, event, kept, context);
+    if (const auto* tree = std::get_if<const nlohmann::ordered_json*>(&context))
+      line = line_of(at, level, event, kept, **tree);
+    else
+      line = line_with(at, level, event, kept,
+                       [text = std::get<std::string_view>(context)](std::string& out) { out += text; });
   } catch (const nlohmann::json::exception&) {
     return;
   }
@@ -427,6 +442,13 @@ void append(Log& log, Level level, std::string_view event, std::string_view mess
       });
     }
   }
+}
+
+}  // namespace
+
+void append(Log& log, Level level, std::string_view event, std::string_view message,
+            const nlohmann::ordered_json& context) {
+  append_entry(log, level, event, message, &context);
 }
 
 namespace {
@@ -471,7 +493,12 @@ CompactingElsewhere::~CompactingElsewhere() { compact_elsewhere = was_; }
 
 void record(Level level, std::string_view event, std::string_view message, const nlohmann::ordered_json& context) {
   mirror(level, event, message);
-  if (auto log = installed_log()) append(*log, level, event, message, context);
+  if (auto log = installed_log()) append_entry(*log, level, event, message, &context);
+}
+
+void record_written(Level level, std::string_view event, std::string_view message, std::string_view context) {
+  mirror(level, event, message);
+  if (auto log = installed_log()) append_entry(*log, level, event, message, context);
 }
 
 void record(Level level, std::string_view event, std::string_view message) {

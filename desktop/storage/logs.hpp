@@ -30,6 +30,10 @@ Log* installed();
 // warning or an error also goes to standard error as one line, installed log or not.
 void record(Level level, std::string_view event, std::string_view message, const nlohmann::ordered_json& context);
 void record(Level level, std::string_view event, std::string_view message);
+// As record, with the context already written as compact JSON text (what dumping its tree writes),
+// for an entry made often: a caller that makes its context only while installed() is non-null makes
+// nothing while the log is off.
+void record_written(Level level, std::string_view event, std::string_view message, std::string_view context);
 
 // The first n characters (Unicode scalar values) of a text.
 std::string cut(std::string_view text, std::size_t n);

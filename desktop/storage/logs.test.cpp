@@ -465,6 +465,27 @@ TEST(InstalledLog, init_installs_the_log_once_and_export_writes_what_it_keeps) {
   EXPECT_EQ(odd->path, (folder / "caf\xef\xbf\xbd.jsonl").string());
 }
 
+// An entry whose context comes written is the line of the same context as a tree, and mirrored alike.
+TEST(InstalledLog, an_entry_of_a_written_context_is_the_line_of_its_tree) {
+  Scope none;
+  testing::TempHome home;
+  const auto folder = home.path();
+  init(folder);
+  ASSERT_NE(installed(), nullptr);
+  const nlohmann::ordered_json context = {{"client", "cl\"aude"}, {"ms", 12}, {"failed", true}};
+  ::testing::internal::CaptureStderr();
+  record(Level::warn, "mcp-called", "read_page", context);
+  record_written(Level::warn, "mcp-called", "read_page", context.dump());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quorvel: warn: mcp-called: read_page\n"
+                                                      "quorvel: warn: mcp-called: read_page\n");
+  const auto lines = lines_of(folder / "logs.jsonl");
+  ASSERT_EQ(lines.size(), 2u);
+  // The two lines differ at most in their time.
+  auto without_time = [](const std::string& line) { return line.substr(line.find(',')); };
+  EXPECT_EQ(without_time(lines[1]), without_time(lines[0]));
+  EXPECT_NE(lines[1].find(R"("context":{"client":"cl\"aude","ms":12,"failed":true}})"), std::string::npos) << lines[1];
+}
+
 TEST(Mirror, warnings_and_errors_also_go_to_standard_error_as_one_line_each) {
   // Without a log installed as with one: the journal keeps them either way.
   ::testing::internal::CaptureStderr();

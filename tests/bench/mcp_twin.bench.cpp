@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -35,6 +36,7 @@
 #include "transport/cloud.hpp"
 #include "mcp/server.hpp"
 #include "runtime/runtime.hpp"
+#include "goals.hpp"
 #include "mcp_support.hpp"
 #include "support/process.hpp"
 #include "support/socket_listener.hpp"
@@ -381,7 +383,9 @@ BENCHMARK(list_bridged)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisec
 
 // A small call answered from memory (read_page of a page that is not kept) beside a ping on the same
 // connection to mcp.sock, the two timed in blocks taken in turn, the whole repeated: each repetition's
-// call p50 to its ping p50, the floor 1.5.
+// call p50 to its ping p50, each at most the goal, else the run fails.
+constexpr double call_to_ping_goal = 1.5;
+
 void call_against_ping(benchmark::State& state) {
   constexpr int repeats = 5;
   for (auto _ : state) {
@@ -410,11 +414,17 @@ void call_against_ping(benchmark::State& state) {
     }
     state.counters["call_to_ping_worst"] = worst;
     state.counters["call_to_ping_best"] = best;
-    state.counters["call_to_ping_floor"] = 1.5;
-    state.counters["met"] = worst <= 1.5;
+    state.counters["call_to_ping_floor"] = call_to_ping_goal;
+    state.counters["met"] = worst <= call_to_ping_goal;
     double load = 0;
     std::ifstream("/proc/loadavg") >> load;
     state.counters["load_1min"] = load;
+    if (worst > call_to_ping_goal) {
+      char said[160];
+      std::snprintf(said, sizeof said, "call_against_ping: a small call took %.2f× its ping (goal %.2f×, load %.1f)", worst,
+                    call_to_ping_goal, load);
+      bench::missed_goal(said);
+    }
   }
 }
 BENCHMARK(call_against_ping)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -146,24 +146,21 @@ Value error_result(std::string_view sentence) {
 }
 
 ToolResult written_error(std::string_view sentence) {
-  TextWriter out(Style::compact);
-  out.begin_object();
-  out.key("content");
-  out.begin_array();
-  out.item();
-  out.begin_object();
-  out.key("type");
-  out.string("text");
-  out.key("text");
-  out.string(sentence);
-  out.end_object();
-  out.end_array();
-  out.key("isError");
-  out.boolean(true);
-  out.end_object();
+  // The members in the order error_result puts them, around the sentence's quoted text: the result
+  // at its size, in one piece, as every refused or failed call answers one.
+  static constexpr std::string_view head = R"({"content":[{"type":"text","text":)";
+  static constexpr std::string_view tail = R"(}],"isError":true})";
+  TextWriter quoted(Style::compact);
+  quoted.string(sentence);
   // A sentence that is not UTF-8 stays a tree, which the session refuses to write as it always has.
-  if (out.lossy()) return error_result(sentence);
-  return ToolResult::written(out.take());
+  if (quoted.lossy()) return error_result(sentence);
+  const std::string text = quoted.take();
+  std::string result;
+  result.reserve(head.size() + text.size() + tail.size());
+  result += head;
+  result += text;
+  result += tail;
+  return ToolResult::written(std::move(result));
 }
 
 Value content_result(std::string_view text, std::span<const Image> images) {
