@@ -85,4 +85,76 @@ quorvel::core::Result<std::string> decompress(const Entry& entry) {
   return plain;
 }
 
+struct Kept::Block {
+  explicit Block(std::span<const unsigned char> stored)
+      : state(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance),
+        next_in(stored.data()),
+        available_in(stored.size()) {}
+  std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> state;
+  const uint8_t* next_in;
+  std::size_t available_in;
+  std::string plain;  // the block's text decoded so far
+};
+
+namespace {
+
+// Whether the block's text ends where it is decoded to; a byte past it is kept with the rest.
+bool ends_here(Kept::Block& block) {
+  if (BrotliDecoderIsFinished(block.state.get())) return true;
+  uint8_t next = 0;
+  uint8_t* out = &next;
+  std::size_t available_out = 1;
+  auto rc = BrotliDecoderDecompressStream(block.state.get(), &block.available_in, &block.next_in, &available_out, &out,
+                                          nullptr);
+  if (available_out == 0) block.plain.push_back(static_cast<char>(next));
+  return rc == BROTLI_DECODER_RESULT_SUCCESS && available_out == 1;
+}
+
+}  // namespace
+
+Kept::Kept() = default;
+Kept::~Kept() = default;
+
+void Kept::clear() { blocks_.clear(); }
+
+quorvel::core::Result<std::string> Kept::decompress(const Entry& entry) {
+  auto damaged = [&] { return quorvel::core::fail("the page's file " + std::string(entry.key) + " is damaged"); };
+  const auto at = entry.stored.data();
+  auto& slot = blocks_[at];
+  if (!slot) slot = std::make_unique<Block>(entry.stored);
+  Block& block = *slot;
+  const std::size_t end = entry.offset + entry.plain_size;
+  if (!block.state || end < entry.offset) {
+    blocks_.erase(at);
+    return damaged();
+  }
+  if (block.plain.size() < end) {
+    const std::size_t had = block.plain.size();
+    block.plain.resize(end);
+    auto* out = reinterpret_cast<uint8_t*>(block.plain.data() + had);
+    std::size_t left = end - had;
+    while (left > 0) {
+      std::size_t available_out = left;
+      auto rc = BrotliDecoderDecompressStream(block.state.get(), &block.available_in, &block.next_in, &available_out,
+                                              &out, nullptr);
+      if (rc == BROTLI_DECODER_RESULT_ERROR || available_out == left) {
+        blocks_.erase(at);
+        return damaged();
+      }
+      left = available_out;
+    }
+    decoded_ += end - had;
+  }
+  const std::size_t decoded = block.plain.size();
+  // A file that is its whole block goes as it is: no other file will be read from it.
+  const bool alone = entry.offset == 0 && decoded == end && ends_here(block);
+  decoded_ += block.plain.size() - decoded;
+  if (alone) {
+    std::string plain = std::move(block.plain);
+    blocks_.erase(at);
+    return plain;
+  }
+  return block.plain.substr(entry.offset, entry.plain_size);
+}
+
 }  // namespace quorvel::shell::assets

@@ -2,6 +2,8 @@
 // The page's files, compiled into the executable as Brotli-compressed tables (tools/embed_assets).
 
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,5 +46,30 @@ std::string_view mime_type(std::string_view key);
 
 // The file's bytes: its block decoded no further than the file's end.
 quorvel::core::Result<std::string> decompress(const Entry& entry);
+
+// The blocks decoded so far while a page starts: the files it asks for one after another, most of them
+// near the end of a shared block, each decoded on its own would decode its block's start again.
+// Each block is decoded once, as far as the furthest file asked for; a file alone in its block is kept
+// by none. Not thread safe.
+class Kept {
+ public:
+  Kept();
+  ~Kept();
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+
+  // As decompress(entry), from what is kept and decoding on from there.
+  quorvel::core::Result<std::string> decompress(const Entry& entry);
+  // Lets every kept block go.
+  void clear();
+  // The bytes decoded so far, blocks let go included.
+  std::size_t decoded() const { return decoded_; }
+
+  struct Block;
+
+ private:
+  std::map<const unsigned char*, std::unique_ptr<Block>> blocks_;
+  std::size_t decoded_ = 0;
+};
 
 }  // namespace quorvel::shell::assets

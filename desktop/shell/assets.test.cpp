@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "support/golden.hpp"
 #include "support/wait.hpp"
 
@@ -59,6 +63,55 @@ TEST(Assets, gives_back_each_file_of_the_built_page_unchanged_whichever_block_ho
   EXPECT_GT(packed, 0u) << "no file shares a block with another";
 }
 
+// A starting page asks for many files of the same shared block, most far into it: kept, each block
+// is decoded once as far as the furthest file asked for, in whatever order they are asked, and every
+// file comes back as it does alone; a file that is its whole block is not kept.
+TEST(Assets, kept_blocks_are_decoded_once_and_give_back_each_file_unchanged) {
+  Table table = page();
+  if (table.entries.size() == fallback().entries.size()) GTEST_SKIP() << "the page was not built";
+  std::map<const unsigned char*, std::vector<const Entry*>> by_block;
+  for (const Entry& e : table.entries) by_block[e.stored.data()].push_back(&e);
+  struct Order {
+    const char* what;
+    bool (*before)(const Entry*, const Entry*);
+  };
+  for (const Order& order : {Order{"furthest first", [](const Entry* a, const Entry* b) { return a->offset > b->offset; }},
+                             Order{"nearest first", [](const Entry* a, const Entry* b) { return a->offset < b->offset; }}}) {
+    Kept kept;
+    std::size_t furthest_ends = 0, decoded_alone = 0;
+    for (auto& [block, files] : by_block) {
+      std::sort(files.begin(), files.end(), order.before);
+      std::size_t furthest = 0;
+      for (const Entry* e : files) {
+        auto plain = kept.decompress(*e);
+        ASSERT_TRUE(plain) << e->key << ", " << order.what;
+        auto alone = decompress(*e);
+        ASSERT_TRUE(alone) << e->key;
+        EXPECT_EQ(*plain, *alone) << e->key << ", " << order.what;
+        furthest = std::max(furthest, e->offset + e->plain_size);
+        decoded_alone += e->offset + e->plain_size;
+      }
+      furthest_ends += furthest;
+    }
+    // A byte past a file that ends a block may be decoded to find that it does.
+    EXPECT_LE(kept.decoded(), furthest_ends + by_block.size()) << order.what;
+    EXPECT_LT(kept.decoded() * 2, decoded_alone) << order.what;
+  }
+}
+
+TEST(Assets, a_kept_block_is_let_go_and_decoded_again_alike) {
+  Table table = fallback();
+  Kept kept;
+  for (int round = 0; round < 2; ++round) {
+    for (const Entry& e : table.entries) {
+      auto plain = kept.decompress(e);
+      ASSERT_TRUE(plain) << e.key;
+      EXPECT_EQ(*plain, source_file(std::string(e.key))) << e.key;
+    }
+    kept.clear();
+  }
+}
+
 TEST(Assets, a_damaged_entry_is_an_error_not_a_crash) {
   static const unsigned char junk[] = {1, 2, 3, 4};
   const Entry& whole = fallback().entries.front();
@@ -72,6 +125,10 @@ TEST(Assets, a_damaged_entry_is_an_error_not_a_crash) {
     auto plain = decompress(c.entry);
     ASSERT_FALSE(plain) << c.what;
     EXPECT_EQ(plain.error().message, "the page's file /x.js is damaged") << c.what;
+    Kept kept;
+    auto from_kept = kept.decompress(c.entry);
+    ASSERT_FALSE(from_kept) << c.what;
+    EXPECT_EQ(from_kept.error().message, "the page's file /x.js is damaged") << c.what;
   }
 }
 

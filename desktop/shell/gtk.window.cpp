@@ -170,6 +170,8 @@ struct MainWindow::Impl {
   guint save_timer = 0;
   bool page_loaded = false;
   guint settle_timer = 0;
+  // The page's files asked for while it starts come from blocks decoded once; let go once it settled.
+  std::optional<assets::Kept> starting_assets{std::in_place};
 
   // --- the page's own scheme -------------------------------------------------------------------
 
@@ -202,7 +204,7 @@ struct MainWindow::Impl {
       finish(request, 404, "text/plain", "nothing at that address");
       return;
     }
-    auto plain = assets::decompress(*entry);
+    auto plain = starting_assets ? starting_assets->decompress(*entry) : assets::decompress(*entry);
     if (!plain) {
       finish(request, 500, "text/plain", plain.error().message);
       return;
@@ -403,7 +405,9 @@ struct MainWindow::Impl {
     s.settle_timer = g_timeout_add(
         1000,
         [](gpointer data) -> gboolean {
-          static_cast<Impl*>(data)->settle_timer = 0;
+          auto& s = *static_cast<Impl*>(data);
+          s.settle_timer = 0;
+          s.starting_assets.reset();
           memory::give_back_free_pages();
           return G_SOURCE_REMOVE;
         },

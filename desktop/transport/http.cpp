@@ -14,6 +14,7 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "core/json/direct_into.hpp"
 #include "transport/curl.hpp"
 #include "runtime/sync.hpp"
 
@@ -138,7 +139,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
       }
       // A long body grown piece by piece would be copied at each doubling, the old and the new buffer
       // held together: room for all of it is taken once, within what the caller reads.
-      if (read && length <= *t->request.max_body) t->response.body.reserve(static_cast<std::size_t>(length));
+      // Tens of megabytes (a large organisation's lead list) are faulted in by large pages where the
+      // system lends them: one fault for each 2 MiB rather than for each 4 KiB.
+      if (read && length <= *t->request.max_body) {
+        t->response.body.reserve(static_cast<std::size_t>(length));
+        core::json::detail::prefer_large_pages(t->response.body.data(), t->response.body.capacity(), 0);
+      }
     }
   }
   return size * n;

@@ -24,7 +24,10 @@ std::optional<nlohmann::ordered_json> read_answer_strictly(std::string_view text
 }
 
 void ReadOnce::passed(std::size_t offset) {
-  static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  static const std::uintptr_t small_page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  // A text long enough to be faulted in by large pages (transport/http.cpp) gives them back whole: one
+  // given back in small pages would be split first.
+  const std::uintptr_t page = text_.capacity() >= large_text ? large_page : small_page;
   const auto base = reinterpret_cast<std::uintptr_t>(text_.data());
   // Only whole pages inside the text: the allocator's own words lie around it.
   const std::uintptr_t from = (base + given_back_ + page - 1) / page * page;

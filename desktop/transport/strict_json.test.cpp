@@ -60,6 +60,31 @@ TEST(ReadOnce, gives_back_the_whole_pages_the_reader_has_passed_and_keeps_the_re
   EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
 }
 
+// A text long enough to be faulted in by large pages gives back whole large pages only: one given back
+// a small page at a time would be split into small ones first.
+TEST(ReadOnce, a_long_text_gives_back_whole_large_pages) {
+  const std::size_t size = ReadOnce::large_text + (std::size_t(3) << 20);
+  std::string text(size, 'x');
+  ReadOnce once(std::move(text));
+  const std::string_view view = once.text();
+  const std::size_t passed = std::size_t(9) << 20 | 12345;
+  once.passed(passed);
+  const auto after = resident(view);
+  ASSERT_FALSE(after.empty());
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(view.data());
+  const std::uintptr_t first = (base + page - 1) / page * page;
+  const std::uintptr_t large = ReadOnce::large_page;
+  const std::uintptr_t given_from = (base + large - 1) / large * large;
+  const std::uintptr_t given_to = (base + passed) / large * large;
+  ASSERT_LT(given_from, given_to);
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const std::uintptr_t at = first + i * page;
+    EXPECT_EQ(after[i], at < given_from || at >= given_to) << "page " << i;
+  }
+  EXPECT_EQ(view.substr(passed), std::string(size - passed, 'x'));
+}
+
 // Only white space may stand before an answer's value; a byte order mark makes it unreadable.
 TEST(AnswerReading, takes_white_space_before_the_value_and_refuses_a_byte_order_mark) {
   EXPECT_TRUE(read_answer_strictly(" \t\r\n{\"a\": 1}"));
