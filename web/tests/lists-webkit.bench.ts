@@ -307,10 +307,14 @@ ${PASS}  const el = closest ? document.querySelector(box).closest(closest) : doc
   const holder = drawn[0].parentElement;
   const sheets = [...document.querySelectorAll('link[rel="stylesheet"], style')].map((sheet) => sheet.outerHTML).join("");
   const savedRows = Array.from({ length: copies }, (_, i) => drawnInFlow(i).outerHTML).join("");
+  // As tall as its rows, as the list's own holder is: a holder whose size does not come from what it
+  // holds says so.
+  const drawnHeights = drawn.map((at) => at.getBoundingClientRect().height);
+  const savedHeight = Array.from({ length: copies }, (_, i) => drawnHeights[i % drawn.length]).reduce((a, b) => a + b, 0);
   const staticPage =
     "<!doctype html><html" + attributes(document.documentElement) + '><head><meta charset="utf-8">' + sheets + "</head><body" + attributes(document.body) + ">" +
     '<div data-static-rows class="' + quoted(el.className) + '" style="position: fixed; overflow-y: auto; left: ' + left + "px; top: " + top + "px; width: " + width + "px; height: " + height + 'px">' +
-    "<" + holder.localName + ' class="' + quoted(holder.className) + '">' + savedRows + "</" + holder.localName + "></div></body></html>";
+    "<" + holder.localName + ' class="' + quoted(holder.className) + '" style="height: ' + savedHeight + 'px">' + savedRows + "</" + holder.localName + "></div></body></html>";
   // The list's own rows as it drew them, copied into a box of the same place and size over the page,
   // every row in it from the start: the same rows scrolled without the list drawing them.
   let copied = null;

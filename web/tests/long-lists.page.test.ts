@@ -9,6 +9,8 @@ import { issue, LABELS, MEMBERS } from "./issues.fixtures";
 import { activity, lead, proposalCard, queueStatus } from "./queue.fixtures";
 import { builtDiff, HEAD, BASE, linkedPull, serveIssueWithPull } from "./review.fixtures";
 import { sampleAnalytics } from "./analytics.fixtures";
+import { AT_LEADS, counts, lead as listedLead, page as leadPage } from "./leads.fixtures";
+import { card } from "./queue.fixtures";
 
 const get = sharedHarness({ beforeAll, afterAll, beforeEach, afterEach });
 
@@ -112,6 +114,84 @@ describe("long lists", () => {
     await page.evaluate((box) => document.querySelector<HTMLElement>(box)!.scrollTo({ top: 0 }), ISSUES_BOX);
     await page.locator('[data-issue="1"]').waitFor();
     expect(await inView(page, ISSUES_BOX, '[data-issue="1"]')).toBe(true);
+  });
+
+  // A run of rows drawn or taken away lays out the box that holds the rows alone, not the view and
+  // the window around it: the box says its size does not come from what it holds. It must then be as
+  // tall as its rows, and say nothing while one of its menus is open, which goes over the next header.
+  it.each([
+    {
+      list: "All issues",
+      holder: 'ul[aria-label="Backlog issues"]',
+      serve: () => {
+        const all = Array.from({ length: 12 }, (_, i) => issue(i + 1, `Issue ${i + 1}`, { status: "backlog" }));
+        get().backend.on("org_members", MEMBERS).on("issue_labels", LABELS).on("projects", { projects: [], next: null }).on("issues", { issues: all, next: null });
+        return { "remembered:screen": '"work"', "remembered:pages": JSON.stringify({ leads: "leads", content: "ideas", work: "all", settings: "account" }) };
+      },
+    },
+    {
+      list: "the lead list",
+      holder: 'ul[aria-label="Leads"]',
+      serve: () => {
+        const all = Array.from({ length: 12 }, (_, i) => listedLead(`l-${i}`, `Lead number ${i}`));
+        get().backend.on("list_leads", leadPage(all, null, all.length)).on("archived_leads", leadPage([])).on("count_leads", counts({ all: all.length })).on("subject_tags", []);
+        return AT_LEADS;
+      },
+    },
+    {
+      list: "To review",
+      holder: '[role="listbox"][aria-label="To review"]',
+      serve: () => {
+        serveWorking(get().backend, queueStatus());
+        get()
+          .backend.on("review", { activities: Array.from({ length: 12 }, (_, i) => card(`a${i}`)), next: null })
+          .on("count_feed", { high: 0, medium: 0, low: 0 })
+          .on("leads", []);
+        return {
+          "remembered:screen": JSON.stringify("leads"),
+          "remembered:pages": JSON.stringify({ leads: "activities", content: "ideas", work: "mine", settings: "account" }),
+          "remembered:views": JSON.stringify({ activities: "review", schedules: "queue" }),
+        };
+      },
+    },
+  ])("lays out the rows of $list in a box of their own, as tall as its rows", async ({ holder, serve }) => {
+    serveWorking(get().backend);
+    const page = await openPage(get(), serve());
+    const box = page.locator(holder);
+    await box.locator("[data-index]").first().waitFor();
+    const laidOut = () =>
+      box.evaluate((el) => {
+        const style = getComputedStyle(el);
+        const rows = [...el.querySelectorAll<HTMLElement>(":scope > [data-index]")];
+        const last = rows[rows.length - 1].getBoundingClientRect();
+        // Few enough to be drawn at once: the last one ends where the box does.
+        return { contain: style.contain, lastEnds: Math.round(el.getBoundingClientRect().bottom - last.bottom), rows: rows.length };
+      });
+    expect(await laidOut()).toEqual({ contain: "size layout", lastEnds: 0, rows: 12 });
+  });
+
+  it("takes the box of All issues' rows out of its own layout while a row's menu is open, so that it goes over the next group's header", async () => {
+    const all = Array.from({ length: 40 }, (_, i) => issue(i + 1, `Issue ${i + 1}`, { status: i < 20 ? "backlog" : "todo" }));
+    serveWorking(get().backend);
+    get().backend.on("org_members", MEMBERS).on("issue_labels", LABELS).on("projects", { projects: [], next: null }).on("issues", { issues: all, next: null });
+    const page = await openPage(get(), { "remembered:screen": '"work"', "remembered:pages": JSON.stringify({ leads: "leads", content: "ideas", work: "all", settings: "account" }) });
+    const lastRow = page.locator('[data-issue="20"]');
+    await lastRow.waitFor();
+    await lastRow.scrollIntoViewIfNeeded();
+    await lastRow.getByRole("button", { name: /Priority/ }).click();
+    const menu = page.locator("[data-choice-menu]");
+    await menu.waitFor();
+    const where = await page.evaluate(() => {
+      const menu = document.querySelector("[data-choice-menu]")!.getBoundingClientRect();
+      const header = document.querySelector('[data-group="todo"] header')!.getBoundingClientRect();
+      const x = menu.left + menu.width / 2;
+      const y = Math.max(menu.top, header.top) + 2;
+      return { overlaps: menu.top < header.bottom && menu.bottom > header.top, onTop: document.elementFromPoint(x, y)?.closest("[data-choice-menu]") !== null, contain: getComputedStyle(document.querySelector('ul[aria-label="Backlog issues"]')!).contain };
+    });
+    expect(where).toEqual({ overlaps: true, onTop: true, contain: "none" });
+    await page.keyboard.press("Escape");
+    await menu.waitFor({ state: "detached" });
+    expect(await page.locator('ul[aria-label="Backlog issues"]').evaluate((el) => getComputedStyle(el).contain)).toBe("size layout");
   });
 
   it("leaves All issues' drawn rows as they are while a scroll stays near them, and draws the next ones as it leaves them", async () => {

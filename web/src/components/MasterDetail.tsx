@@ -198,7 +198,7 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
       <div className="flex h-full min-h-0 @max-[44em]:h-auto @max-[44em]:flex-col">
         <div ref={column} className={cx(width, "relative shrink-0 overflow-y-auto border-e border-hairline @max-[44em]:max-h-[max(8rem,40vh)] @max-[44em]:w-full @max-[44em]:border-e-0 @max-[44em]:border-b")}>
           {head !== undefined && <div>{head}</div>}
-          <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="relative w-full" style={{ height: rows.getTotalSize(), paddingTop: run.length > 0 ? run[0].start - margin : 0 }}>
+          <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="near-rows relative w-full" style={{ height: rows.getTotalSize(), paddingTop: run.length > 0 ? run[0].start - margin : 0 }}>
             {drawn.map((at) => {
               const itemId = ids[at.index];
               return (

@@ -143,7 +143,7 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
 function GroupRows({ label, issues, onOpen, onChange }: { label: string; issues: Issue[]; onOpen: (issue: Issue) => void; onChange: (issue: Issue, change: RowChange) => void }) {
   const { list, virtual, drawn, flowStyle } = useNearRows<HTMLUListElement>({ items: issues, estimate: 40, key: (index) => issues[index].id, overscan: 3, block: 16 });
   return (
-    <ul ref={list} aria-label={label} style={flowStyle}>
+    <ul ref={list} aria-label={label} className="near-rows" style={flowStyle}>
       {drawn.map((at) => (
         <IssueRow key={at.key} issue={issues[at.index]} onOpen={onOpen} onChange={onChange} index={at.index} measure={virtual.measureElement} />
       ))}
