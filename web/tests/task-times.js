@@ -1,13 +1,16 @@
 // Where the page's script time goes after keys, for the window benchmark (WINDOW_PROFILE names this
 // file): each callback given to setTimeout, requestAnimationFrame and queueMicrotask from now on, the
 // editor's dispatch and view update (the editor's element in `window.__profEditor`), its events, each
-// fetch's own call and its time to the answer, and each event from the program, summed by callback.
+// fetch's own call and its time to the answer, and each event from the program, summed by callback;
+// within the editor's update, each plugin's state, view and decorations by the plugin's key.
 // `window.__prof.dump()` answers the 40 largest sums, in milliseconds, with their counts. Running it
-// again starts the sums afresh. A callback that runs inside another is counted in both.
+// again starts the sums afresh, and follows the editor in `window.__profEditor` when it is another.
+// A callback that runs inside another is counted in both.
 (() => {
   const w = window;
   if (w.__prof) {
     w.__prof.reset();
+    w.__prof.follow(w.__profEditor?.editor);
     return;
   }
   const totals = new Map();
@@ -38,8 +41,10 @@
   w.requestAnimationFrame = (fn) => frame(wrap("frame", fn));
   const micro = w.queueMicrotask;
   w.queueMicrotask = (fn) => micro(wrap("micro", fn));
-  const editor = w.__profEditor?.editor;
-  if (editor) {
+  const followed = new WeakSet();
+  const follow = (editor) => {
+    if (!editor || followed.has(editor)) return;
+    followed.add(editor);
     const view = editor.view;
     const dispatch = view.dispatch.bind(view);
     view.dispatch = (tr) => timed("dispatch", () => dispatch(tr));
@@ -47,7 +52,22 @@
     view.updateState = (state) => timed("updateState", () => updateState(state));
     const emit = editor.emit.bind(editor);
     editor.emit = (name, ...rest) => timed("emit " + name, () => emit(name, ...rest));
-  }
+    for (const field of view.state.config?.fields ?? []) {
+      const apply = field.apply;
+      field.apply = (...args) => timed("state " + field.name, () => apply(...args));
+    }
+    for (const plugin of view.state.plugins) {
+      const decorations = plugin.props.decorations;
+      if (typeof decorations === "function") plugin.props.decorations = function (...args) {
+        return timed("decorations " + plugin.key, () => decorations.apply(this, args));
+      };
+    }
+    for (const [i, pluginView] of (view.pluginViews ?? []).entries()) {
+      const update = pluginView.update;
+      if (typeof update === "function") pluginView.update = (...args) => timed("view " + i + " " + (view.state.plugins.filter((p) => p.spec.view)[i]?.key ?? ""), () => update.apply(pluginView, args));
+    }
+  };
+  follow(w.__profEditor?.editor);
   const fetched = w.fetch;
   w.fetch = function (url, init) {
     const at = performance.now();
@@ -61,6 +81,7 @@
   const event = w.__quorvel_event;
   if (event) w.__quorvel_event = (name, payload) => timed("event " + name + " " + JSON.stringify(payload).slice(0, 50), () => event(name, payload));
   w.__prof = {
+    follow,
     reset: () => totals.clear(),
     dump: () => [...totals].map(([k, v]) => [Math.round(v.ms * 100) / 100, v.n, k]).sort((a, b) => b[0] - a[0]).slice(0, 40),
   };

@@ -108,6 +108,9 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
   const editor = useEditor(
     {
       extensions,
+      // The core's delete events are heard by nothing here, and finding them replayed each key's
+      // change over the document once more after it.
+      enableCoreExtensions: { delete: false },
       enableInputRules: inputRules,
       content: shared ? undefined : content,
       editable: !shared || shared.ready,

@@ -78,6 +78,17 @@ describe("the marks the view takes block by block", () => {
     }
   });
 
+  it("moves the marks after a key as the same drawings, so that the view knows each block's at once", () => {
+    let state = EditorState.create({ doc: codec.read(long), plugins: [directionPlugin()] });
+    const drawings = (held: DecorationSet) => (held as unknown as { local: { type: unknown }[] }).local.map((deco) => deco.type);
+    const before = drawings(state.plugins[0].getState(state) as DecorationSet);
+    // A letter after the first block's first one, which changes no block's direction.
+    state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, Selection.atStart(state.doc).from + 2)).insertText("y"));
+    const after = drawings(state.plugins[0].getState(state) as DecorationSet);
+    expect(after.length).toBeGreaterThan(100);
+    expect(after.filter((drawing, i) => drawing !== before[i])).toEqual([]);
+  });
+
   it("looks at no other block's mark when the view asks for one block's", () => {
     let state = EditorState.create({ doc: codec.read(long), plugins: [directionPlugin()] });
     state = state.apply(state.tr.setSelection(Selection.atStart(state.doc)).insertText("x"));

@@ -185,6 +185,13 @@ function markAt(from: number, to: number, dir: Dir): Decoration {
   return Decoration.node(from, to, { "data-dir": dir, dir }, { dir });
 }
 
+// The mark moved to [from, to], sharing what it draws with the mark it was: the view then sees at once
+// that a block's mark is the one it drew, rather than comparing the attributes of every block's.
+function movedMark(deco: Decoration, from: number, to: number, dir: Dir): Decoration {
+  const copy = (deco as unknown as { copy?: (from: number, to: number) => Decoration }).copy;
+  return typeof copy === "function" ? copy.call(deco, from, to) : markAt(from, to, dir);
+}
+
 // The set with text of `delta` characters put in place of [from, to] inside one text block: the marks
 // before it are kept as they are, the marks around it grow and those after it move. ProseMirror's own
 // mapping checks every mark against the document from its start, which costs each key the square of
@@ -197,8 +204,8 @@ function shifted(set: DecorationSet, from: number, to: number, delta: number): D
     const dir = (deco.spec as { dir?: Dir }).dir;
     if (deco.to <= from) marks.push(deco);
     else if (!dir) return null;
-    else if (deco.from >= to) marks.push(markAt(deco.from + delta, deco.to + delta, dir));
-    else if (deco.from < from && deco.to > to) marks.push(markAt(deco.from, deco.to + delta, dir));
+    else if (deco.from >= to) marks.push(movedMark(deco, deco.from + delta, deco.to + delta, dir));
+    else if (deco.from < from && deco.to > to) marks.push(movedMark(deco, deco.from, deco.to + delta, dir));
     else return null;
   }
   const below: (number | DecorationSet)[] = [];

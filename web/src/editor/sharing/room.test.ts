@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import * as Y from "yjs";
 import { FakeRelay, relayWire } from "../../../tests/fake-relay";
 import type { Item } from "./live";
-import { Room, type Fill } from "./room";
+import { AWARENESS_MS, Room, type Fill } from "./room";
 
 // Pages over the fake relay, each with its own wire, as two windows of two members would be.
 
@@ -140,6 +140,57 @@ describe("a room", () => {
     expect(relay.saidBy("ann").slice(before).map((said) => said.type)).toEqual(["update", "awareness"]);
     expect(text(b)).toBe("Hello!!!!!");
     expect((b.awareness.getStates().get(a.doc.clientID) as { cursor?: unknown }).cursor).toEqual({ at: 10 });
+  });
+
+  it("says the caret of a run of keys at most once every 250 ms, its latest place last and after the text", async () => {
+    const { ann, ben } = start("ann", "ben");
+    const a = open(ann, idea, (doc) => doc.getText("plain").insert(0, "Hello"));
+    const b = open(ben, idea);
+    await settle(relay);
+    const before = relay.saidBy("ann").length;
+    const keys = 20;
+    const gap = 100;
+    for (let key = 1; key <= keys; key++) {
+      type(a, 4 + key, "!");
+      a.awareness.setLocalStateField("cursor", { at: 5 + key });
+      await vi.advanceTimersByTimeAsync(gap);
+      await relay.settled();
+    }
+    await settle(relay);
+    await vi.advanceTimersByTimeAsync(AWARENESS_MS);
+    await settle(relay);
+    const said = relay.saidBy("ann").slice(before).map((message) => message.type);
+    // Each key's change goes in its own 50 ms batch; the caret goes with the first and then at most
+    // once in each 250 ms.
+    expect(said.filter((kind) => kind === "update")).toHaveLength(keys);
+    const carets = said.filter((kind) => kind === "awareness").length;
+    expect(carets).toBeGreaterThanOrEqual(Math.floor((keys * gap) / AWARENESS_MS));
+    expect(carets).toBeLessThanOrEqual(Math.ceil((keys * gap) / AWARENESS_MS) + 1);
+    expect(said.at(-1)).toBe("awareness");
+    expect(text(b)).toBe("Hello" + "!".repeat(keys));
+    expect((b.awareness.getStates().get(a.doc.clientID) as { cursor?: unknown }).cursor).toEqual({ at: 5 + keys });
+  });
+
+  it("says a caret moved after a quiet spell with the next batch, and one moved again soon after 250 ms", async () => {
+    const { ann, ben } = start("ann", "ben");
+    const a = open(ann, idea, (doc) => doc.getText("plain").insert(0, "Hello"));
+    const b = open(ben, idea);
+    await settle(relay);
+    await vi.advanceTimersByTimeAsync(AWARENESS_MS);
+    const caretOf = () => (b.awareness.getStates().get(a.doc.clientID) as { cursor?: unknown } | undefined)?.cursor;
+    a.awareness.setLocalStateField("cursor", { at: 1 });
+    await vi.advanceTimersByTimeAsync(50);
+    await relay.settled();
+    expect(caretOf()).toEqual({ at: 1 });
+    type(a, 5, "?");
+    a.awareness.setLocalStateField("cursor", { at: 6 });
+    await vi.advanceTimersByTimeAsync(60);
+    await relay.settled();
+    expect(text(b)).toBe("Hello?");
+    expect(caretOf()).toEqual({ at: 1 });
+    await vi.advanceTimersByTimeAsync(AWARENESS_MS - 60);
+    await relay.settled();
+    expect(caretOf()).toEqual({ at: 6 });
   });
 
   it("carries what was typed while the connection was down to the others after the reset", async () => {

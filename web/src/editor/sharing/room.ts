@@ -4,12 +4,18 @@ import { fromBase64, sameItem, toBase64, type Heard, type Item } from "./live";
 import type { Speaker, Wire } from "./wire";
 
 // One open item's shared document: opened over the window's wire, caught up from the server's
-// stored updates, sending local changes and caret moves in 50 ms batches; the keeper fills it once
-// and compacts.
+// stored updates, sending local changes in 50 ms batches and this page's caret after them, at most
+// once every 250 ms while it keeps moving; the keeper fills it once and compacts.
 
 /** The origin of every change that came from another page. */
 export const REMOTE = "remote";
 const BATCH_MS = 50;
+/**
+ * The caret said at most this often: typing moves it on every key, and each message costs the page
+ * a call to the application, so that a key's caret alone cost as much as its change. A move after a
+ * quiet spell still goes with the next batch, and only the latest place is said.
+ */
+export const AWARENESS_MS = 250;
 const COMPACT_EVERY = 100;
 
 /** Writes a thing's saved content into an empty document. */
@@ -29,6 +35,9 @@ export class Room {
   // The local caret moved since it was last said: a keystroke moves it, and only its latest place counts.
   private moved = false;
   private sending: ReturnType<typeof setTimeout> | null = null;
+  // When the timer fires, and when the caret was last said.
+  private due = 0;
+  private caretSaid = -Infinity;
   private listeners = new Set<() => void>();
   private ahead = new Set<() => void>();
   private speaker: Speaker;
@@ -42,8 +51,21 @@ export class Room {
     this.doc.on("update", (update: Uint8Array, origin: unknown) => this.changed(update, origin));
     this.awareness.on("update", (_: unknown, origin: unknown) => this.aware(origin));
     this.speaker = wire.speaker({ heard: (message) => this.heard(message), reset: () => this.open() });
+    // What waits for its batch goes out before the page is hidden or unloaded.
+    if (typeof window !== "undefined") {
+      window.addEventListener("pagehide", this.unloaded);
+      document.addEventListener("visibilitychange", this.hidden);
+    }
     this.open();
   }
+
+  private readonly unloaded = () => {
+    if (!this.closed) this.flush();
+  };
+
+  private readonly hidden = () => {
+    if (document.visibilityState === "hidden") this.unloaded();
+  };
 
   get ready(): boolean {
     return this.caught;
@@ -88,6 +110,10 @@ export class Room {
     this.speaker.say({ type: "close" });
     this.closed = true;
     this.speaker.remove();
+    if (typeof window !== "undefined") {
+      window.removeEventListener("pagehide", this.unloaded);
+      document.removeEventListener("visibilitychange", this.hidden);
+    }
     if (this.sending) clearTimeout(this.sending);
     this.sending = null;
     this.listeners.clear();
@@ -171,26 +197,47 @@ export class Room {
   private changed(update: Uint8Array, origin: unknown): void {
     if (origin === REMOTE || !this.caught || this.closed) return;
     this.pending.push(update);
-    this.later();
+    this.later(BATCH_MS);
   }
 
-  private later(): void {
-    this.sending ??= setTimeout(() => {
+  // The timer fires in `delay` ms, or sooner when it was set for sooner.
+  private later(delay: number): void {
+    const due = performance.now() + delay;
+    if (this.sending !== null) {
+      if (this.due <= due) return;
+      clearTimeout(this.sending);
+    }
+    this.due = due;
+    this.sending = setTimeout(() => {
       this.sending = null;
-      this.flush();
-    }, BATCH_MS);
+      this.batch();
+    }, delay);
+  }
+
+  // The batch: the changes, and the caret when it was last said long enough ago.
+  private batch(): void {
+    if (!this.caught) return;
+    this.sayUpdates();
+    if (!this.moved) return;
+    const wait = this.caretSaid + AWARENESS_MS - performance.now();
+    if (wait <= 0) this.sayAwareness();
+    else this.later(wait);
+  }
+
+  // Everything held, now: the room closes or the page goes out of sight.
+  private flush(): void {
+    if (!this.caught) return;
+    this.sayUpdates();
+    if (this.moved) this.sayAwareness();
   }
 
   // The changes go before the caret, so that the others place it in the text it points into.
-  private flush(): void {
-    if (!this.caught) return;
-    if (this.pending.length > 0) {
-      const merged = Y.mergeUpdates(this.pending);
-      this.pending = [];
-      this.speaker.say({ type: "update", data: toBase64(merged) });
-      this.count();
-    }
-    if (this.moved) this.sayAwareness();
+  private sayUpdates(): void {
+    if (this.pending.length === 0) return;
+    const merged = Y.mergeUpdates(this.pending);
+    this.pending = [];
+    this.speaker.say({ type: "update", data: toBase64(merged) });
+    this.count();
   }
 
   private count(): void {
@@ -203,11 +250,12 @@ export class Room {
   private aware(origin: unknown): void {
     if (origin === REMOTE || !this.caught || this.closed) return;
     this.moved = true;
-    this.later();
+    this.later(Math.max(BATCH_MS, this.caretSaid + AWARENESS_MS - performance.now()));
   }
 
   private sayAwareness(): void {
     this.moved = false;
+    this.caretSaid = performance.now();
     this.speaker.say({ type: "awareness", data: toBase64(encodeAwarenessUpdate(this.awareness, [this.doc.clientID])) });
   }
 

@@ -63,4 +63,21 @@ describe("a description edited alone", () => {
     expect(drawings).toBe(before + 1);
     expect(editor.state.doc.firstChild?.textContent).toBe("typed in turnParagraph 0 of a long description.");
   });
+
+  it("leaves nothing to run after a key but the frame's report", () => {
+    act(() => root().render(<Description saved={"A short description."} save={async () => undefined} drawn={() => undefined} />));
+    const editor = editorIn(host());
+    act(() => {
+      editor.view.focus();
+      editor.commands.setTextSelection(1);
+    });
+    act(() => void vi.advanceTimersByTime(20));
+    expect(vi.getTimerCount()).toBe(0);
+    act(() => editor.view.dispatch(editor.state.tr.insertText("x")));
+    // The report's frame and the timer that stands in for a frame that never comes.
+    expect(vi.getTimerCount()).toBe(2);
+    // Then the save alone waits.
+    act(() => void vi.advanceTimersByTime(20));
+    expect(vi.getTimerCount()).toBe(1);
+  });
 });
