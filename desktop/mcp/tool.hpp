@@ -75,6 +75,7 @@ struct CallError {
 using CallResult = quorvel::core::Result<json::ToolResult, CallError>;
 
 namespace detail {
+// Awaits a tool's task and hands back its result: for a caller that does not await it where it lies.
 awaitable<CallResult> result_when_done(runtime::AnyTask running);
 }  // namespace detail
 
@@ -193,9 +194,6 @@ CallResult result_of(const quorvel::core::Result<Answer>& answer) {
 runtime::AnyTask refused_arguments(quorvel::core::Error error);
 // A result known before any wait.
 runtime::AnyTask answered(CallResult result);
-
-// Awaits a tool's task and hands back its result: for a caller that does not await it where it lies.
-awaitable<CallResult> result_when_done(runtime::AnyTask running);
 
 // A tool body's task, which makes the call's result of its answer once done: one wait for every tool,
 // the answer's type known only to the function that makes the result of its value.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "support/golden.hpp"
@@ -96,6 +97,27 @@ TEST(Assets, kept_blocks_are_decoded_once_and_give_back_each_file_unchanged) {
     // A byte past a file that ends a block may be decoded to find that it does.
     EXPECT_LE(kept.decoded(), furthest_ends + by_block.size()) << order.what;
     EXPECT_LT(kept.decoded() * 2, decoded_alone) << order.what;
+  }
+}
+
+// Any order a page may ask in, files asked again and blocks let go between them: a seeded random
+// script of asks, each checked against the file decoded alone.
+TEST(Assets, kept_blocks_give_back_each_file_unchanged_in_a_random_order_of_asks) {
+  Table table = page();
+  if (table.entries.size() == fallback().entries.size()) GTEST_SKIP() << "the page was not built";
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> any(0, table.entries.size() - 1);
+    Kept kept;
+    for (int ask = 0; ask < 200; ++ask) {
+      if (random() % 50 == 0) kept.clear();
+      const Entry& e = table.entries[any(random)];
+      auto plain = kept.decompress(e);
+      ASSERT_TRUE(plain) << e.key << ", seed " << seed << ", ask " << ask;
+      auto alone = decompress(e);
+      ASSERT_TRUE(alone) << e.key;
+      ASSERT_EQ(*plain, *alone) << e.key << ", seed " << seed << ", ask " << ask;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/json/codec.hpp"
+#include "core/json/direct_into.hpp"
 
 namespace quorvel::cloud {
 
@@ -22,6 +23,10 @@ std::optional<nlohmann::ordered_json> read_answer_strictly(std::string_view text
   if (!value.ok()) return std::nullopt;
   return std::move(value).value();
 }
+
+// The sizes prefer_large_pages goes by, which marks such a text as it is received.
+const std::size_t ReadOnce::large_text = core::json::detail::large_pages_from;
+const std::size_t ReadOnce::large_page = core::json::detail::large_page;
 
 void ReadOnce::passed(std::size_t offset) {
   static const std::uintptr_t small_page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));

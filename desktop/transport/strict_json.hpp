@@ -34,8 +34,8 @@ class ReadOnce {
 
   std::string_view text() const { return text_; }
   // From this length, the pages given back are large ones, whole.
-  static constexpr std::size_t large_text = std::size_t(32) << 20;
-  static constexpr std::size_t large_page = std::size_t(2) << 20;
+  static const std::size_t large_text;
+  static const std::size_t large_page;
   // The reader has read the text up to offset.
   void passed(std::size_t offset);
 

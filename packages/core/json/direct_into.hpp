@@ -58,6 +58,9 @@ bool read_direct(const Into& into, void* out, std::string_view text, std::size_t
 // Asks for the fresh memory of a long list's block of `size` bytes, past its first `used`, to be
 // faulted in by large pages where the system lends them on request: a fault for each small page cost
 // more than reading the records written into it.
+// From this size a block is its own mapping and may be faulted in by large pages of this size.
+inline constexpr std::size_t large_pages_from = std::size_t(32) << 20;
+inline constexpr std::size_t large_page = std::size_t(2) << 20;
 void prefer_large_pages(const void* block, std::size_t size, std::size_t used);
 template <class T>
 void room_in_large_pages(const std::vector<T>& list) {

@@ -213,8 +213,8 @@ std::unique_ptr<ItemReader> record_items(const Into& item, ItemPlaces places, st
 void prefer_large_pages(const void* block, std::size_t size, std::size_t used) {
   // Only a block the allocator maps on its own, as it does all from 32 MiB (base/memory.cpp): a large
   // page inside an arena could be filled again by the kernel after the arena gives it back.
-  if (size < std::size_t(32) << 20) return;
-  constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
+  if (size < large_pages_from) return;
+  constexpr std::uintptr_t large = large_page;
   const auto at = reinterpret_cast<std::uintptr_t>(block);
   const std::uintptr_t begin = (at + used + large - 1) & ~(large - 1);
   const std::uintptr_t end = (at + size) & ~(large - 1);
