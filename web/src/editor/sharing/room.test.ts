@@ -193,6 +193,44 @@ describe("a room", () => {
     expect(caretOf()).toEqual({ at: 6 });
   });
 
+  it("keeps every key and the latest caret, the caret at most once in each 250 ms, over seeded random runs of keys and pauses", async () => {
+    for (let seed = 1; seed <= 12; seed++) {
+      let state = seed;
+      // A small seeded generator, so that a failing run can be replayed.
+      const next = (n: number) => {
+        state = (state * 1103515245 + 12345) % 2147483648;
+        return state % n;
+      };
+      const made = start(`ann${seed}`, `ben${seed}`);
+      const ann = made[`ann${seed}`];
+      const ben = made[`ben${seed}`];
+      const item: Item = { kind: "idea", id: `random-${seed}` };
+      const a = open(ann, item, (doc) => doc.getText("plain").insert(0, "Hello"));
+      const b = open(ben, item);
+      await settle(relay);
+      await vi.advanceTimersByTimeAsync(AWARENESS_MS);
+      await relay.settled();
+      const before = relay.saidBy(`ann${seed}`).length;
+      const started = Date.now();
+      let caret = 0;
+      for (let step = 0; step < 60; step++) {
+        const kind = next(4);
+        if (kind < 2) type(a, next(text(a).length + 1), "abc"[next(3)]);
+        if (kind !== 3) a.awareness.setLocalStateField("cursor", { at: (caret = next(1000)) });
+        await vi.advanceTimersByTimeAsync(next(3) === 0 ? 300 + next(400) : next(60));
+        await relay.settled();
+      }
+      const spent = Date.now() - started;
+      await settle(relay);
+      await vi.advanceTimersByTimeAsync(AWARENESS_MS);
+      await settle(relay);
+      const said = relay.saidBy(`ann${seed}`).slice(before).map((message) => message.type);
+      expect(text(b), `seed ${seed}`).toBe(text(a));
+      expect((b.awareness.getStates().get(a.doc.clientID) as { cursor?: unknown }).cursor, `seed ${seed}`).toEqual({ at: caret });
+      expect(said.filter((kind) => kind === "awareness").length, `seed ${seed}`).toBeLessThanOrEqual(Math.ceil(spent / AWARENESS_MS) + 2);
+    }
+  });
+
   it("carries what was typed while the connection was down to the others after the reset", async () => {
     const { ann, ben } = start("ann", "ben");
     const a = open(ann, idea);
