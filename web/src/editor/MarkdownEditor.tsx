@@ -1,6 +1,5 @@
 // The page editor of long texts: an idea's body, a ref's note, an issue's or a project's description, a skill.
 import { Extension, flattenExtensions, type AnyExtension } from "@tiptap/core";
-import { Placeholder } from "@tiptap/extensions";
 import { PluginKey } from "@tiptap/pm/state";
 import { EditorContent, ReactNodeViewRenderer, useEditor } from "@tiptap/react";
 import Suggestion, { exitSuggestion, type SuggestionProps } from "@tiptap/suggestion";
@@ -16,6 +15,7 @@ import { LaterReport } from "./reporting";
 import { markdownCodec, normalizeMarkdown } from "./markdown";
 import { MediaPicker } from "./MediaPicker";
 import { Asset } from "./nodes";
+import { Placeholder } from "./placeholder";
 import { sharedEditorOptions, sharedExtensions } from "./shared";
 import { slashEntries, type SlashEntry } from "./slash";
 import { SlashMenu, type SlashKeys, type SlashState } from "./SlashMenu";

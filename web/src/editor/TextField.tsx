@@ -1,6 +1,5 @@
 // The small editor of titles, comments, replies, post texts and strategy items, in one of three formats.
 import { Extension } from "@tiptap/core";
-import { Placeholder } from "@tiptap/extensions";
 import { EditorContent, useEditor } from "@tiptap/react";
 import { useEffect, useMemo, useRef } from "react";
 import { cx } from "../components/cx";
@@ -9,6 +8,7 @@ import { fieldExtensions, fieldSchema } from "./extensions";
 import { Echoes, mergeTransaction, OUTSIDE, replaceTransaction } from "./follows";
 import { formatCodec } from "./formats";
 import { QuietWhenBlurred } from "./listening";
+import { Placeholder } from "./placeholder";
 import { oneLine } from "./post";
 import { sharedEditorOptions, sharedExtensions } from "./shared";
 import type { TextFieldProps } from "./types";
