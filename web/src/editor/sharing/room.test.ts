@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import * as Y from "yjs";
 import { FakeRelay, relayWire } from "../../../tests/fake-relay";
 import type { Item } from "./live";
-import { AWARENESS_MS, Room, type Fill } from "./room";
+import { AWARENESS_MS, COMPACT_QUIET_MS, Room, type Fill } from "./room";
 
 // Pages over the fake relay, each with its own wire, as two windows of two members would be.
 
@@ -275,14 +275,67 @@ describe("a room", () => {
       type(a, i, "x");
       await settle(relay);
     }
+    await vi.advanceTimersByTimeAsync(COMPACT_QUIET_MS);
+    await settle(relay);
     const compacts = relay.saidBy("ben", "compact");
     expect(compacts).toHaveLength(1);
     expect(relay.saidBy("ann", "compact")).toHaveLength(0);
-    expect(compacts[0]).toMatchObject({ upTo: 100 });
+    // Every update up to the pause: the keeper's fill and the 100 keys.
+    expect(compacts[0]).toMatchObject({ upTo: 101 });
     expect(relay.stored(idea).length).toBeLessThan(10);
     const late = open(cy, idea);
     await settle(relay);
     expect(text(late)).toBe("x".repeat(100));
+  });
+
+  it("compacts once typing pauses, or at once past twice its count, keeping every update", async () => {
+    const { ann, ben, cy } = start("ann", "ben", "cy");
+    const b = open(ben, idea);
+    open(ann, idea);
+    await settle(relay);
+    // The keeper's own keys, a quick typist's, through its 100th update and on.
+    const typeFor = async (count: number) => {
+      for (let i = 0; i < count; i++) {
+        type(b, text(b).length, "y");
+        await vi.advanceTimersByTimeAsync(100);
+        await relay.settled();
+      }
+    };
+    await typeFor(100);
+    expect(relay.saidBy("ben", "compact")).toHaveLength(0);
+    await typeFor(20);
+    expect(relay.saidBy("ben", "compact")).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(COMPACT_QUIET_MS);
+    await settle(relay);
+    const paused = relay.saidBy("ben", "compact");
+    expect(paused).toHaveLength(1);
+    expect(storedText(idea)).toBe("y".repeat(120));
+    // Typing that never pauses is compacted as its 200th update is said.
+    await typeFor(199);
+    expect(relay.saidBy("ben", "compact")).toHaveLength(1);
+    await typeFor(1);
+    expect(relay.saidBy("ben", "compact")).toHaveLength(2);
+    await settle(relay);
+    expect(storedText(idea)).toBe("y".repeat(320));
+    const late = open(cy, idea);
+    await settle(relay);
+    expect(text(late)).toBe("y".repeat(320));
+  });
+
+  it("says a compaction that waits before it closes", async () => {
+    const { ann, ben } = start("ann", "ben");
+    const b = open(ben, idea);
+    open(ann, idea);
+    await settle(relay);
+    for (let i = 0; i < 100; i++) {
+      type(b, i, "z");
+      await settle(relay);
+    }
+    expect(relay.saidBy("ben", "compact")).toHaveLength(0);
+    b.close();
+    await settle(relay);
+    expect(relay.saidBy("ben").slice(-3).map((said) => said.type)).toEqual(["compact", "awareness", "close"]);
+    expect(storedText(idea)).toBe("z".repeat(100));
   });
 
   it("ignores what does not fit the schema and what is about another item", async () => {

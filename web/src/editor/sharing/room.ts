@@ -5,7 +5,7 @@ import type { Speaker, Wire } from "./wire";
 
 // One open item's shared document: opened over the window's wire, caught up from the server's
 // stored updates, sending local changes in 50 ms batches and this page's caret after them, at most
-// once every 250 ms while it keeps moving; the keeper fills it once and compacts.
+// once every 250 ms while it keeps moving; the keeper fills it once and compacts once typing pauses.
 
 /** The origin of every change that came from another page. */
 export const REMOTE = "remote";
@@ -17,6 +17,12 @@ const BATCH_MS = 50;
  */
 export const AWARENESS_MS = 250;
 const COMPACT_EVERY = 100;
+/**
+ * A compaction encodes the whole document, which in a long text costs more than several keys: once
+ * due, it waits for this long without a change, so that it is not made between a key and its
+ * drawing; past twice its count of updates it is made at once.
+ */
+export const COMPACT_QUIET_MS = 1000;
 
 /** Writes a thing's saved content into an empty document. */
 export type Fill = (doc: Y.Doc) => void;
@@ -35,6 +41,7 @@ export class Room {
   // The local caret moved since it was last said: a keystroke moves it, and only its latest place counts.
   private moved = false;
   private sending: ReturnType<typeof setTimeout> | null = null;
+  private compacting: ReturnType<typeof setTimeout> | null = null;
   // When the timer fires, and when the caret was last said.
   private due = 0;
   private caretSaid = -Infinity;
@@ -116,6 +123,7 @@ export class Room {
     }
     if (this.sending) clearTimeout(this.sending);
     this.sending = null;
+    this.quiet();
     this.listeners.clear();
     this.ahead.clear();
     this.awareness.destroy();
@@ -195,6 +203,7 @@ export class Room {
   }
 
   private changed(update: Uint8Array, origin: unknown): void {
+    if (this.compacting !== null) this.compactLater();
     if (origin === REMOTE || !this.caught || this.closed) return;
     this.pending.push(update);
     this.later(BATCH_MS);
@@ -229,6 +238,7 @@ export class Room {
     if (!this.caught) return;
     this.sayUpdates();
     if (this.moved) this.sayAwareness();
+    if (this.compacting !== null) this.compact();
   }
 
   // The changes go before the caret, so that the others place it in the text it points into.
@@ -243,6 +253,28 @@ export class Room {
   private count(): void {
     this.counted += 1;
     if (!this.keeper || this.counted < COMPACT_EVERY) return;
+    if (this.counted >= 2 * COMPACT_EVERY) this.compact();
+    else if (this.compacting === null) this.compactLater();
+  }
+
+  // The compaction waits for a spell without changes, each change starting it again.
+  private compactLater(): void {
+    if (this.compacting !== null) clearTimeout(this.compacting);
+    this.compacting = setTimeout(() => {
+      this.compacting = null;
+      this.compact();
+    }, COMPACT_QUIET_MS);
+  }
+
+  private quiet(): void {
+    if (this.compacting !== null) clearTimeout(this.compacting);
+    this.compacting = null;
+  }
+
+  // The whole document, standing for every update up to the last one heard.
+  private compact(): void {
+    this.quiet();
+    if (!this.caught || this.closed || !this.keeper) return;
     this.counted = 0;
     this.speaker.say({ type: "compact", data: toBase64(Y.encodeStateAsUpdate(this.doc)), upTo: this.seen });
   }
