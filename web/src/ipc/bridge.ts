@@ -43,6 +43,20 @@ export function invoke(command: string, args: Record<string, unknown> = {}): Pro
 }
 
 /**
+ * Invokes a command whose answer the caller does not use: settles once the application has answered,
+ * without reading the answer, and fails as `invoke` does where the command failed.
+ */
+export async function invokeUnread(command: string, args: Record<string, unknown> = {}): Promise<void> {
+  let response: Response;
+  try {
+    response = await fetch(`/ipc/${encodeURIComponent(command)}`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(args) });
+  } catch {
+    throw new CommandError(NO_ANSWER);
+  }
+  if (!response.ok) await answerOf(response);
+}
+
+/**
  * A file's parts, read from it as they go, so that the page never holds more of it than a few parts.
  * The web view, WebKitGTK, crashes on a file or blob body sent to its own scheme, so each goes as bytes.
  */

@@ -1,6 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Said } from "./live";
-import { Wire } from "./wire";
+import { theWire, Wire } from "./wire";
 
 // A transport whose calls the test answers one by one, as the application's may come back.
 function slowTransport() {
@@ -56,5 +56,32 @@ describe("the window's wire", () => {
     expect(sent.map((said) => said.type)).toEqual(["update", "close", "open", "update"]);
     expect(sent[3]).toEqual(update("page"));
     expect(seen.mostAtOnce).toBe(1);
+  });
+
+  describe("through the application", () => {
+    afterEach(() => vi.unstubAllGlobals());
+
+    it("says each message once the one before it is answered, without reading the answers", async () => {
+      const asked: { url: string; body: unknown }[] = [];
+      const answers: (() => void)[] = [];
+      let read = 0;
+      vi.stubGlobal("fetch", (url: string, init: RequestInit) => {
+        asked.push({ url, body: JSON.parse(String(init.body)) });
+        const ok = asked.length !== 2;
+        const answer = { ok, status: ok ? 200 : 500, text: async () => (read++, ok ? "null" : JSON.stringify("no connection")) };
+        return new Promise((resolve) => answers.push(() => resolve(answer)));
+      });
+      const speaker = theWire().speaker(hearing);
+      for (const data of ["a", "b", "c"]) speaker.say(update(data));
+      for (let i = 0; i < 3; i++) {
+        expect(asked).toHaveLength(i + 1);
+        answers[i]();
+        for (let k = 0; k < 5; k++) await Promise.resolve();
+      }
+      expect(asked).toEqual(["a", "b", "c"].map((data) => ({ url: "/ipc/say", body: { said: update(data) } })));
+      // Only the failed one's answer is read, to say why it failed.
+      expect(read).toBe(1);
+      speaker.remove();
+    });
   });
 });

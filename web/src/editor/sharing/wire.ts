@@ -1,4 +1,4 @@
-import { invoke, listen } from "../../ipc/bridge";
+import { invokeUnread, listen } from "../../ipc/bridge";
 import { Heard, type Said } from "./live";
 
 // One wire for the window: every room hears everything, but only the room opened last speaks.
@@ -80,8 +80,9 @@ export class Wire {
 }
 
 const bridged: Transport = {
-  // A failed say is dropped: the re-open after the connection's reset carries the whole state.
-  say: (said) => invoke("say", { said }).catch(() => undefined),
+  // A failed say is dropped: the re-open after the connection's reset carries the whole state. Its
+  // answer (none) is not read: a room says something after nearly every key.
+  say: (said) => invokeUnread("say", { said }).catch(() => undefined),
   listen: (live, reset) => {
     const stops = [listen("monitor-live", live), listen("monitor-live-reset", () => reset())];
     return () => stops.forEach((stop) => stop());
