@@ -778,8 +778,8 @@ Cpu cpu_a_key(Keyboard& keys, const Processes& processes, const std::function<vo
 }
 
 // With WINDOW_PROFILE naming a script (web/tests/task-times.js), the script is run in the page before
-// the editor's keys whose CPU is counted (with the editor's element in `window.__profEditor`), and
-// `window.__prof.dump()` printed after them.
+// the keys whose CPU is counted, in the editor and in the plain ProseMirror (with the editor's element,
+// or the plain view, in `window.__profEditor`), and `window.__prof.dump()` printed after them.
 std::string profile_script() {
   const char* path = std::getenv("WINDOW_PROFILE");
   return path ? slurp(path) : std::string();
@@ -820,10 +820,14 @@ void beside_plain_prosemirror(WebDriver& page, Keyboard& keys, unsigned long win
       const auto element = floor ? plain : editor;
       const auto delays = key_delays(keys, window, caret_area(page, element), held, settle, Then::home, keys_a_round);
       (floor ? prosemirror : in_turns).insert((floor ? prosemirror : in_turns).end(), delays.begin(), delays.end());
-      const bool profiled = !floor && !profile.empty();
+      const bool profiled = !profile.empty();
+      const std::string profiled_editor = floor ? "{editor: {view: window.plainProseMirror.view}}" : editor;
       const auto cpu = cpu_a_key(
-          keys, processes, click_in(element), profiled ? std::function<void()>([&] { page.script("window.__profEditor = " + editor + "; " + profile + " return true;"); }) : nothing,
-          profiled ? std::function<void()>([&] { std::fprintf(stderr, "%s: %s\n", name, page.script("return window.__prof.dump();").dump().c_str()); })
+          keys, processes, click_in(element),
+          profiled ? std::function<void()>([&] { page.script("window.__profEditor = " + profiled_editor + "; " + profile + " return true;"); }) : nothing,
+          profiled ? std::function<void()>([&] {
+            std::fprintf(stderr, "%s%s: %s\n", name, floor ? " (plain ProseMirror)" : "", page.script("return window.__prof.dump();").dump().c_str());
+          })
                    : nothing);
       (floor ? figures.prosemirror_cpu : figures.cpu).rounds.push_back(cpu);
       if (floor) take();

@@ -29,6 +29,10 @@
       held = { view, host, around };
       return view.dom;
     },
+    /** The plain ProseMirror's view while it stands, for the benchmark's profile of where its time goes. */
+    get view() {
+      return held?.view ?? null;
+    },
     take() {
       if (!held) return;
       held.view.destroy();

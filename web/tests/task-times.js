@@ -2,7 +2,8 @@
 // file): each callback given to setTimeout, requestAnimationFrame and queueMicrotask from now on, the
 // editor's dispatch and view update (the editor's element in `window.__profEditor`), its events, each
 // fetch's own call and its time to the answer, and each event from the program, summed by callback;
-// within the editor's update, each plugin's state, view and decorations by the plugin's key.
+// within the editor's update, each plugin's state, view and decorations by the plugin's key, and the
+// view's own steps (its blocks matched and redrawn, the selection, the plugins' views, the scroll).
 // `window.__prof.dump()` answers the 40 largest sums, in milliseconds, with their counts. Running it
 // again starts the sums afresh, and follows the editor in `window.__profEditor` when it is another.
 // A callback that runs inside another is counted in both.
@@ -50,8 +51,23 @@
     view.dispatch = (tr) => timed("dispatch", () => dispatch(tr));
     const updateState = view.updateState.bind(view);
     view.updateState = (state) => timed("updateState", () => updateState(state));
-    const emit = editor.emit.bind(editor);
-    editor.emit = (name, ...rest) => timed("emit " + name, () => emit(name, ...rest));
+    if (typeof editor.emit === "function") {
+      const emit = editor.emit.bind(editor);
+      editor.emit = (name, ...rest) => timed("emit " + name, () => emit(name, ...rest));
+    }
+    // The view's own steps of an update: matching and redrawing the blocks, the selection put back,
+    // the plugins' views and the scroll to the caret.
+    const step = (object, name, label) => {
+      const original = object?.[name];
+      if (typeof original === "function") object[name] = function (...args) {
+        return timed(label, () => original.apply(this, args));
+      };
+    };
+    step(view.docView, "matchesNode", "view matchesNode");
+    step(view.docView, "update", "view docView.update");
+    step(view.domSel, "sync", "view selection sync");
+    step(view, "updatePluginViews", "view updatePluginViews");
+    step(view, "scrollToSelection", "view scrollToSelection");
     for (const field of view.state.config?.fields ?? []) {
       const apply = field.apply;
       field.apply = (...args) => timed("state " + field.name, () => apply(...args));
