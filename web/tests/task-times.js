@@ -1,12 +1,15 @@
 // Where the page's script time goes after keys, for the window benchmark (WINDOW_PROFILE names this
 // file): each callback given to setTimeout, requestAnimationFrame and queueMicrotask from now on, the
-// editor's dispatch and view update (the editor's element in `window.__profEditor`), its events, each
-// fetch's own call and its time to the answer, and each event from the program, summed by callback;
-// within the editor's update, each plugin's state, view and decorations by the plugin's key, and the
-// view's own steps (its blocks matched and redrawn, the selection, the plugins' views, the scroll).
-// `window.__prof.dump()` answers the 40 largest sums, in milliseconds, with their counts. Running it
-// again starts the sums afresh, and follows the editor in `window.__profEditor` when it is another.
-// A callback that runs inside another is counted in both.
+// editor's dispatch and view update (the editor's element in `window.__profEditor`, or an object of its
+// shape holding a bare view as `editor.view`), its events, each fetch's own call and its time to the
+// answer, the reading of each answer and each JSON.parse, and each event from the program, summed by
+// callback; within the editor's update, each plugin's state, view and decorations by the plugin's key,
+// and the view's own steps (its blocks matched and redrawn, the selection, the plugins' views, the
+// scroll); and the page's DOM changes by kind and target, each of which may cost the engine style and
+// layout again. `window.__prof.dump()` answers the 40 largest sums, in milliseconds, with their
+// counts, then the 15 commonest changes. Running it again starts the sums afresh, and follows the
+// editor in `window.__profEditor` when it is another. A callback that runs inside another is counted
+// in both.
 (() => {
   const w = window;
   if (w.__prof) {
@@ -42,6 +45,19 @@
   w.requestAnimationFrame = (fn) => frame(wrap("frame", fn));
   const micro = w.queueMicrotask;
   w.queueMicrotask = (fn) => micro(wrap("micro", fn));
+  for (const name of ["text", "json"]) {
+    const read = Response.prototype[name];
+    Response.prototype[name] = function () {
+      const at = performance.now();
+      const label = "answer " + name + " " + String(this.url).replace(/^.*\/ipc\//, "").slice(0, 30);
+      return read.call(this).then((value) => {
+        add(label + " (to read)", performance.now() - at);
+        return value;
+      });
+    };
+  }
+  const parse = JSON.parse;
+  JSON.parse = (...args) => timed("JSON.parse", () => parse(...args));
   const followed = new WeakSet();
   const follow = (editor) => {
     if (!editor || followed.has(editor)) return;
@@ -96,9 +112,25 @@
   };
   const event = w.__quorvel_event;
   if (event) w.__quorvel_event = (name, payload) => timed("event " + name + " " + JSON.stringify(payload).slice(0, 50), () => event(name, payload));
+  // The page's changes, by kind and what they changed: each may cost the engine style and layout again.
+  const changes = new Map();
+  const describe = (node) => (node.nodeType === 1 ? node.tagName.toLowerCase() + (node.classList.length ? "." + node.classList[0] : "") : "#" + node.nodeName.slice(1));
+  new MutationObserver((records) => {
+    for (const r of records) {
+      const value = r.attributeName ? ` "${String(r.oldValue).slice(0, 40)}" to "${String(r.target.getAttribute(r.attributeName)).slice(0, 40)}"` : "";
+      const name = `${r.type} ${describe(r.target)}${r.attributeName ? " " + r.attributeName : ""} in ${r.target.parentElement ? describe(r.target.parentElement) : "-"}${value}`;
+      changes.set(name, (changes.get(name) ?? 0) + 1);
+    }
+  }).observe(document.documentElement, { subtree: true, attributes: true, attributeOldValue: true, characterData: true, childList: true });
   w.__prof = {
     follow,
-    reset: () => totals.clear(),
-    dump: () => [...totals].map(([k, v]) => [Math.round(v.ms * 100) / 100, v.n, k]).sort((a, b) => b[0] - a[0]).slice(0, 40),
+    reset: () => {
+      totals.clear();
+      changes.clear();
+    },
+    dump: () => [
+      ...[...totals].map(([k, v]) => [Math.round(v.ms * 100) / 100, v.n, k]).sort((a, b) => b[0] - a[0]).slice(0, 40),
+      ...[...changes].sort((a, b) => b[1] - a[1]).slice(0, 15).map(([k, n]) => [0, n, "change " + k]),
+    ],
   };
 })();
