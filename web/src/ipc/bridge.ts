@@ -24,22 +24,23 @@ async function answerOf(response: Response): Promise<unknown> {
   return body;
 }
 
-async function post(command: string, init: RequestInit): Promise<unknown> {
-  let response: Response;
+async function posted(command: string, init: RequestInit): Promise<Response> {
   try {
-    response = await fetch(`/ipc/${encodeURIComponent(command)}`, { method: "POST", ...init });
+    return await fetch(`/ipc/${encodeURIComponent(command)}`, { method: "POST", ...init });
   } catch {
     throw new CommandError(NO_ANSWER);
   }
-  return answerOf(response);
 }
+
+async function post(command: string, init: RequestInit): Promise<unknown> {
+  return answerOf(await posted(command, init));
+}
+
+const asJson = (args: Record<string, unknown>): RequestInit => ({ headers: { "content-type": "application/json" }, body: JSON.stringify(args) });
 
 /** Invokes a command with its named arguments as one JSON object. */
 export function invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
-  return post(command, {
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify(args),
-  });
+  return post(command, asJson(args));
 }
 
 /**
@@ -47,12 +48,7 @@ export function invoke(command: string, args: Record<string, unknown> = {}): Pro
  * without reading the answer, and fails as `invoke` does where the command failed.
  */
 export async function invokeUnread(command: string, args: Record<string, unknown> = {}): Promise<void> {
-  let response: Response;
-  try {
-    response = await fetch(`/ipc/${encodeURIComponent(command)}`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(args) });
-  } catch {
-    throw new CommandError(NO_ANSWER);
-  }
+  const response = await posted(command, asJson(args));
   if (!response.ok) await answerOf(response);
 }
 

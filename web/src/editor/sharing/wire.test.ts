@@ -74,10 +74,13 @@ describe("the window's wire", () => {
       const speaker = theWire().speaker(hearing);
       for (const data of ["a", "b", "c"]) speaker.say(update(data));
       for (let i = 0; i < 3; i++) {
+        await vi.waitFor(() => expect(asked).toHaveLength(i + 1));
+        for (let k = 0; k < 20; k++) await Promise.resolve();
+        // The next waits for this one's answer.
         expect(asked).toHaveLength(i + 1);
         answers[i]();
-        for (let k = 0; k < 5; k++) await Promise.resolve();
       }
+      for (let k = 0; k < 20; k++) await Promise.resolve();
       expect(asked).toEqual(["a", "b", "c"].map((data) => ({ url: "/ipc/say", body: { said: update(data) } })));
       // Only the failed one's answer is read, to say why it failed.
       expect(read).toBe(1);
