@@ -14,7 +14,9 @@
 //   peak_growth_MB   how far the application's resident set rises at its peak during the call,
 //                    beside the lead list's size (target: at most 2.5 times it).
 // Each size starts an application of its own: the call is the first, and is made once. It needs a
-// display, as the window application does (an Xvfb, for instance).
+// display, as the window application does (an Xvfb, for instance). With FIRST_LEAD_LIST_SPAN set, each
+// call's process and span are said as `perf report` takes them, for a run under
+// `perf record -N -k CLOCK_MONOTONIC -- quorvel_bench …`.
 
 #include <benchmark/benchmark.h>
 
@@ -189,6 +191,13 @@ double thread_cpu_ms() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The monotonic clock in seconds, as `perf record -k CLOCK_MONOTONIC` stamps its samples.
+double monotonic_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The floor's CPU time: both answers read straight into plain structs, each run a fresh process
 // (plain_read/); the best of three. None when a run failed.
 std::optional<double> plain_read_cpu_ms(const Answers& answers) {
@@ -224,9 +233,13 @@ void first_list_leads(benchmark::State& state) {
     const double before = bench::status_kb("VmRSS:", std::to_string(app.pid()));
     const double cpu_before = testing::cpu_ms_of(app.pid());
     const double window_before = window_cpu_ms(app.pid());
+    const double call_from = monotonic_seconds();
     const auto start = Clock::now();
     if (!app.list_leads()) return state.SkipWithError("list_leads failed");
     call_ms = ms_since(start);
+    if (std::getenv("FIRST_LEAD_LIST_SPAN"))
+      std::fprintf(stderr, "list_leads of %d in process %d: perf report --pid %d --time %.6f,%.6f\n", int(state.range(0)),
+                   app.pid(), app.pid(), call_from, monotonic_seconds());
     const double call_cpu_ms = testing::cpu_ms_of(app.pid()) - cpu_before;
     const double call_window_ms = window_cpu_ms(app.pid()) - window_before;
     peak_kb = bench::status_kb("VmHWM:", std::to_string(app.pid())) - before;
