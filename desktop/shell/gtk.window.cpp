@@ -195,7 +195,11 @@ struct MainWindow::Impl {
   }
 
   void arrived(WebKitURISchemeRequest* request, Serve serve) {
-    if (!waits()) return (this->*serve)(request);
+    if (!waits()) {
+      // Those that waited go first, should their time have just run out.
+      go_on();
+      return (this->*serve)(request);
+    }
     g_object_ref(request);
     waiting.emplace_back(request, serve);
     if (waiting.size() > 1) return;
@@ -222,9 +226,9 @@ struct MainWindow::Impl {
   // Whether a request that comes now waits: behind those already waiting, or for a call.
   bool waits() const {
     if (!options.answering || gtk_widget_get_visible(window)) return false;
-    if (waited + (waiting.empty() ? std::chrono::steady_clock::duration{} : std::chrono::steady_clock::now() - waiting_since) >=
-        options.hidden_wait)
-      return false;
+    auto so_far = waited;
+    if (!waiting.empty()) so_far += std::chrono::steady_clock::now() - waiting_since;
+    if (so_far >= options.hidden_wait) return false;
     return !waiting.empty() || options.answering->busy();
   }
 
