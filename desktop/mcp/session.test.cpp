@@ -26,6 +26,7 @@
 #include "mcp/outgoing.hpp"
 #include "mcp/server.hpp"
 #include "mcp/socket.hpp"
+#include "runtime/answering.hpp"
 #include "support/app_harness.hpp"
 #include "support/fake_api.hpp"
 #include "support/socket_listener.hpp"
@@ -137,6 +138,37 @@ TEST_F(Sessions, a_cancelled_call_stops_where_it_stands_and_is_not_answered) {
               "%lld ms after the cancellation arrived\n",
               std::chrono::duration<double, std::milli>(left).count(),
               logged[0]["context"]["stoppedMs"].get<long long>());
+}
+
+// What waits for the calls being answered (a hidden window's page) waits from a call's start until its
+// answer is out, and no longer after a cancelled one stopped.
+TEST_F(Sessions, a_call_counts_as_being_answered_until_its_answer_is_out_or_it_stopped) {
+  auto& answering = runtime::Answering::all();
+  ASSERT_FALSE(answering.busy());
+  auto fd = client();
+  for (const bool cancelled : {false, true}) {
+    const std::string gate = cancelled ? "run-cancelled" : "run-answered";
+    SCOPED_TRACE(gate);
+    Reply held = Reply::json(200, a_run);
+    held.hold = gate;
+    fake().route("GET", run, held);
+    say(fd, call_line("7", "get_run", {{"runId", "r1"}}));
+    ASSERT_TRUE(fake().wait_for_holding(1, gate));
+    EXPECT_TRUE(answering.busy());
+    std::atomic<bool> quiet{false};
+    answering.when_quiet([&] { quiet = true; });
+    EXPECT_FALSE(quiet.load());
+    if (cancelled) {
+      say(fd, cancel_line(7));
+      EXPECT_TRUE(testing::eventually([&] { return quiet.load(); }, 30s));
+      fake().release(gate);
+    } else {
+      fake().release(gate);
+      EXPECT_EQ(heard(fd)["id"], 7);
+      EXPECT_TRUE(testing::eventually([&] { return quiet.load(); }, 30s));
+    }
+    EXPECT_FALSE(answering.busy());
+  }
 }
 
 // Cancellations naming nothing in flight change nothing: an unknown id, one already answered, the

@@ -18,6 +18,7 @@
 #include "mcp/outgoing.hpp"
 #include "mcp/reading.hpp"
 #include "mcp/requests.hpp"
+#include "runtime/answering.hpp"
 #include "runtime/runtime.hpp"
 #include "storage/log_file.hpp"
 #include "storage/logs.hpp"
@@ -332,7 +333,9 @@ void Session::end_unstarted(Admitted& call) {
 void Session::run(Admitted admitted) {
   auto running = admitted.running;
   const bool at_once = answers_at_once(server_, admitted.call);
-  auto task = [self = shared_from_this(), admitted = std::move(admitted)]() mutable -> awaitable<void> {
+  // Counted as being answered until the task ends, just after its answer went out.
+  auto task = [self = shared_from_this(), admitted = std::move(admitted),
+               answering = runtime::Answering::all().begin()]() mutable -> awaitable<void> {
     const auto started = std::chrono::steady_clock::now();
     // The call itself goes to the tool; its name and route stay for its end.
     Call call = std::move(admitted.call);

@@ -204,6 +204,7 @@ class GtkApp final : public AppHandle {
     options.dispatch = [this](commands::Call& call) { return dispatch_->invoke_handler(call); };
     options.staged = std::make_shared<uploads::StagedUploads>(data_folder_ / "tmp");
     options.state_built = state_built_;
+    options.answering = &runtime::Answering::all();
     options.server_files = [this]() -> std::shared_ptr<protocol::Sources> {
       if (auto registered = state<protocol::Sources>()) return registered;
       std::lock_guard lock(sources_lock_);

@@ -4,9 +4,12 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/app_handle.hpp"
 #include "base/memory.hpp"
@@ -172,12 +175,85 @@ struct MainWindow::Impl {
   guint settle_timer = 0;
   // The page's files asked for while it starts come from blocks decoded once; let go once it settled.
   std::optional<assets::Kept> starting_assets{std::in_place};
+  // The requests waiting while the window is hidden and a call is being answered, each with the
+  // member that serves it; how long they waited in all, and since when these have.
+  using Serve = void (Impl::*)(WebKitURISchemeRequest*);
+  std::vector<std::pair<WebKitURISchemeRequest*, Serve>> waiting;
+  std::chrono::steady_clock::duration waited{};
+  std::chrono::steady_clock::time_point waiting_since;
+  std::uint64_t wait_round = 0;
+  guint wait_timer = 0;
 
-  // --- the page's own scheme -------------------------------------------------------------------
+  // --- a hidden window's page waits for the calls being answered ------------------------------
 
   static void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
-    static_cast<Impl*>(data)->page_request(request);
+    static_cast<Impl*>(data)->arrived(request, &Impl::page_request);
   }
+
+  static void on_server_file(WebKitURISchemeRequest* request, gpointer data) {
+    static_cast<Impl*>(data)->arrived(request, &Impl::server_file);
+  }
+
+  void arrived(WebKitURISchemeRequest* request, Serve serve) {
+    if (!waits()) {
+      // Those that waited go first, should their time have just run out.
+      go_on();
+      return (this->*serve)(request);
+    }
+    g_object_ref(request);
+    waiting.emplace_back(request, serve);
+    if (waiting.size() > 1) return;
+    waiting_since = std::chrono::steady_clock::now();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(options.hidden_wait - waited);
+    wait_timer = g_timeout_add(static_cast<guint>(std::max<std::int64_t>(left.count(), 1)), &Impl::on_waited_enough, this);
+    // The count calls back on the thread of the call that ends last; the main loop takes it from there.
+    struct Quiet {
+      std::shared_ptr<std::atomic<bool>> alive;
+      Impl* self;
+      std::uint64_t round;
+    };
+    options.answering->when_quiet([quiet = Quiet{alive, this, ++wait_round}] {
+      g_idle_add_full(
+          G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
+            auto& q = *static_cast<Quiet*>(data);
+            if (q.alive->load() && q.self->wait_round == q.round) q.self->go_on();
+            return G_SOURCE_REMOVE;
+          },
+          new Quiet(quiet), [](gpointer data) { delete static_cast<Quiet*>(data); });
+    });
+  }
+
+  // Whether a request that comes now waits: behind those already waiting, or for a call.
+  bool waits() const {
+    if (!options.answering || gtk_widget_get_visible(window)) return false;
+    auto so_far = waited;
+    if (!waiting.empty()) so_far += std::chrono::steady_clock::now() - waiting_since;
+    if (so_far >= options.hidden_wait) return false;
+    return !waiting.empty() || options.answering->busy();
+  }
+
+  static gboolean on_waited_enough(gpointer data) {
+    auto& s = *static_cast<Impl*>(data);
+    s.wait_timer = 0;
+    s.go_on();
+    return G_SOURCE_REMOVE;
+  }
+
+  // The waiting requests are served, in the order they came.
+  void go_on() {
+    if (waiting.empty()) return;
+    if (wait_timer) g_source_remove(std::exchange(wait_timer, 0));
+    ++wait_round;
+    waited += std::chrono::steady_clock::now() - waiting_since;
+    auto serving = std::move(waiting);
+    waiting.clear();
+    for (auto [request, serve] : serving) {
+      if (alive->load()) (this->*serve)(request);
+      g_object_unref(request);
+    }
+  }
+
+  // --- the page's own scheme -------------------------------------------------------------------
 
   void page_request(WebKitURISchemeRequest* request) {
     std::string path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "/";
@@ -291,10 +367,6 @@ struct MainWindow::Impl {
   }
 
   // --- the server's files ----------------------------------------------------------------------
-
-  static void on_server_file(WebKitURISchemeRequest* request, gpointer data) {
-    static_cast<Impl*>(data)->server_file(request);
-  }
 
   void server_file(WebKitURISchemeRequest* request) {
     protocol::Request asked;
@@ -424,6 +496,8 @@ struct MainWindow::Impl {
 
   static void on_visible_or_active(GObject*, GParamSpec*, gpointer data) {
     auto* self = static_cast<Impl*>(data);
+    // A page shown goes on at once, whatever is being answered.
+    if (gtk_widget_get_visible(self->window)) self->go_on();
     if (self->options.on_facts)
       self->options.on_facts(gtk_widget_get_visible(self->window), gtk_window_is_active(GTK_WINDOW(self->window)));
   }
@@ -604,6 +678,9 @@ MainWindow::~MainWindow() {
   s.alive->store(false);
   if (s.save_timer) g_source_remove(s.save_timer);
   if (s.settle_timer) g_source_remove(s.settle_timer);
+  if (s.wait_timer) g_source_remove(s.wait_timer);
+  for (auto [request, serve] : s.waiting) g_object_unref(request);
+  s.waiting.clear();
   g_signal_handlers_disconnect_by_data(s.view, &s);
   g_signal_handlers_disconnect_by_data(s.window, &s);
   gtk_widget_destroy(s.window);
@@ -640,6 +717,8 @@ void MainWindow::emit(std::string_view event, const json& payload) {
 }
 
 void MainWindow::save_state() { impl_->save(); }
+
+std::size_t MainWindow::waiting_requests() const { return impl_->waiting.size(); }
 
 const std::string& MainWindow::label() const { return impl_->options.window.label; }
 GtkWindow* MainWindow::gtk_window() const { return GTK_WINDOW(impl_->window); }

@@ -2,6 +2,8 @@
 // The main window: a GtkWindow holding the WebKitWebView that shows the page, the page's own scheme
 // with its /ipc/ bridge, the "quorvel" scheme for the server's files, and the events to the page.
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "integrations/protocol.hpp"
+#include "runtime/answering.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/main_thread.hpp"
 #include "shell/assets.hpp"
@@ -39,6 +42,11 @@ struct WindowOptions {
   bool developer_tools = false;
   // Lets a WebDriver session drive the view (test runs of development builds only).
   bool automation = false;
+  // While the window is hidden, its page's requests wait, in order, while a call counted here is
+  // being answered, so that a page nobody sees starts after the answer rather than beside it; up to
+  // `hidden_wait` in all, and never once the window is shown. None: they never wait.
+  runtime::Answering* answering = nullptr;
+  std::chrono::milliseconds hidden_wait{2000};
   // Told whether the window is shown and focused whenever either changes; never once the window is
   // being destroyed, since destroying a shown window hides it.
   std::function<void(bool visible, bool focused)> on_facts;
@@ -76,6 +84,8 @@ class MainWindow {
   void emit(std::string_view event, const nlohmann::ordered_json& payload);
   // Writes the window's geometry to the state file now.
   void save_state();
+  // The page's requests waiting now (`answering`).
+  std::size_t waiting_requests() const;
 
   const std::string& label() const;
   GtkWindow* gtk_window() const;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/memory.hpp"
+#include "runtime/answering.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/gtk.hpp"
 #include "shell/gtk.main_thread.hpp"
@@ -81,8 +82,8 @@ class Window : public ::testing::Test {
     dispatch_.executor = runtime_.executor();
   }
 
-  // Builds the window and waits for the page to load; the fallback page marks itself connected.
-  MainWindow& open(WindowOptions extra = {}) {
+  // Builds the window and starts loading its page, shown or left hidden.
+  MainWindow& start(WindowOptions extra, bool shown) {
     WindowOptions o = std::move(extra);
     o.assets = assets::fallback();
     o.dispatch = dispatch_.as_dispatch();
@@ -92,7 +93,12 @@ class Window : public ::testing::Test {
     o.open_outside = [this](const std::string& uri) { opened_.push_back(uri); };
     window_ = std::make_unique<MainWindow>(std::move(o));
     window_->load();
-    window_->show();
+    if (shown) window_->show();
+    return *window_;
+  }
+
+  // Waits for the page to load; the fallback page marks itself connected.
+  void expect_connected() {
     bool connected = pump_until([&] {
       return !webkit_web_view_is_loading(window_->web_view());
     });
@@ -102,6 +108,11 @@ class Window : public ::testing::Test {
         await new Promise(r => setTimeout(r, 25));
       return document.getElementById('bridge').textContent;)");
     EXPECT_EQ(state, "Connected to the app.");
+  }
+
+  MainWindow& open(WindowOptions extra = {}) {
+    start(std::move(extra), true);
+    expect_connected();
     return *window_;
   }
 
@@ -305,6 +316,60 @@ TEST_F(Window, closing_only_hides_and_showing_keeps_the_page) {
   w.show();
   ASSERT_TRUE(pump_until([&] { return w.visible(); }, std::chrono::seconds(5)));
   EXPECT_EQ(run_in_page(w.web_view(), "return window.__kept;"), 42);
+}
+
+TEST_F(Window, a_hidden_windows_page_waits_while_a_call_is_answered_and_goes_on_once_its_answer_is_out) {
+  runtime::Answering answering;
+  std::optional<runtime::Answering::Call> call(answering.begin());
+  WindowOptions o;
+  o.answering = &answering;
+  o.hidden_wait = std::chrono::minutes(10);
+  auto& w = start(std::move(o), false);
+  ASSERT_TRUE(pump_until([&] { return w.waiting_requests() > 0; }));
+  EXPECT_TRUE(webkit_web_view_is_loading(w.web_view()));
+  EXPECT_EQ(dispatch_.count(), 0u);
+  call.reset();
+  expect_connected();
+  EXPECT_EQ(w.waiting_requests(), 0u);
+  EXPECT_FALSE(w.visible());
+}
+
+TEST_F(Window, a_page_never_waits_long_nor_once_shown_nor_when_its_window_starts_shown) {
+  struct Case {
+    const char* name;
+    bool shown_at_start;
+    std::chrono::milliseconds hidden_wait;
+    bool shown_while_waiting;
+    bool ever_waits;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"shown from the start", true, std::chrono::minutes(10), false, false},
+           {"hidden, past its wait", false, std::chrono::milliseconds(300), false, true},
+           {"hidden, then shown", false, std::chrono::minutes(10), true, true},
+       }) {
+    SCOPED_TRACE(c.name);
+    runtime::Answering answering;
+    // The call is never answered: only the window's own rules let the page go on.
+    auto call = answering.begin();
+    WindowOptions o;
+    o.answering = &answering;
+    o.hidden_wait = c.hidden_wait;
+    auto& w = start(std::move(o), c.shown_at_start);
+    std::size_t most_waiting = 0;
+    bool shown = c.shown_at_start;
+    pump_until([&] {
+      most_waiting = std::max(most_waiting, w.waiting_requests());
+      if (c.shown_while_waiting && !shown && w.waiting_requests() > 0) {
+        w.show();
+        shown = true;
+      }
+      return !webkit_web_view_is_loading(w.web_view());
+    });
+    expect_connected();
+    EXPECT_EQ(most_waiting > 0, c.ever_waits);
+    EXPECT_EQ(w.waiting_requests(), 0u);
+    window_.reset();
+  }
 }
 
 TEST_F(Window, gives_back_what_its_start_freed_once_the_page_has_loaded) {

@@ -5,7 +5,8 @@
 //   read_ms          the call less the fetches of the lead list and the run candidates (the same
 //                    GETs at once, their texts alone), beside Boost.JSON's best parse of the lead
 //                    list's bytes into a value (target: at most 3 times it);
-//   cpu_ms           the CPU time of all the application's threads during the call, beside the CPU
+//   cpu_ms           the CPU time of all the application's threads during the call (by its process
+//                    clock, so that a thread that ends meanwhile is counted), beside the CPU
 //                    time of both answers read straight into plain structs in a fresh process
 //                    (plain_read/, the best of three; target: at most 1.25 times it), and beside the
 //                    same parse's best CPU time: a loaded machine moves them far less than the times;
@@ -14,7 +15,9 @@
 //   peak_growth_MB   how far the application's resident set rises at its peak during the call,
 //                    beside the lead list's size (target: at most 2.5 times it).
 // Each size starts an application of its own: the call is the first, and is made once. It needs a
-// display, as the window application does (an Xvfb, for instance).
+// display, as the window application does (an Xvfb, for instance). With FIRST_LEAD_LIST_SPAN set, each
+// call's process and span are said as `perf report` takes them, for a run under
+// `perf record -N -k CLOCK_MONOTONIC -- quorvel_bench …`.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +44,6 @@
 #include "lead_list.hpp"
 #include "mcp_support.hpp"
 #include "peak_memory.hpp"
-#include "process_cpu.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
@@ -165,28 +168,56 @@ double best_of_five(Body body) {
   return best;
 }
 
-// The CPU time of the window's own threads, in milliseconds: the main thread (GTK's, the page's
-// start) and those the toolkit and the web view name; the application's own threads are named as
-// the program is.
-double window_cpu_ms(int pid) {
-  double ns = 0;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream named(task.path() / "comm");
-    std::string name;
-    std::getline(named, name);
-    if (task.path().filename() != std::to_string(pid) && name == "quorvel") continue;
-    std::ifstream in(task.path() / "schedstat");
-    double ran = 0;
-    if (in >> ran) ns += ran;
+// What the application's threads have run, in milliseconds: the whole process by its CPU clock,
+// which keeps what threads that ended ran (a sum of the live threads' counts loses all a thread ran
+// once it ends); and each live thread of the window's own: the main thread (GTK's, the page's
+// start) and those the toolkit and the web view name, the application's own being named as the
+// program is.
+struct ThreadsRan {
+  double process_ms = 0;
+  std::map<std::string, double> window;  // by thread id
+
+  static ThreadsRan of(int pid) {
+    ThreadsRan ran;
+    clockid_t clock{};
+    timespec t{};
+    if (::clock_getcpuclockid(pid, &clock) == 0 && ::clock_gettime(clock, &t) == 0)
+      ran.process_ms = double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+      std::ifstream named(task.path() / "comm");
+      std::string name;
+      std::getline(named, name);
+      const std::string id = task.path().filename();
+      std::ifstream in(task.path() / "schedstat");
+      double ns = 0;
+      if ((id == std::to_string(pid) || name != "quorvel") && in >> ns) ran.window[id] = ns / 1e6;
+    }
+    return ran;
   }
-  return ns / 1e6;
-}
+
+  // What the window's live threads ran since `before`.
+  double window_since(const ThreadsRan& before) const {
+    double ran = 0;
+    for (const auto& [id, ms] : window) {
+      auto was = before.window.find(id);
+      ran += ms - (was == before.window.end() ? 0 : was->second);
+    }
+    return ran;
+  }
+};
 
 double thread_cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The monotonic clock in seconds, as `perf record -k CLOCK_MONOTONIC` stamps its samples.
+double monotonic_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // The floor's CPU time: both answers read straight into plain structs, each run a fresh process
@@ -222,13 +253,17 @@ void first_list_leads(benchmark::State& state) {
     if (app.lead_lists_asked() != 0) return state.SkipWithError("the lead list was read before the call");
     std::ofstream("/proc/" + std::to_string(app.pid()) + "/clear_refs") << "5";
     const double before = bench::status_kb("VmRSS:", std::to_string(app.pid()));
-    const double cpu_before = testing::cpu_ms_of(app.pid());
-    const double window_before = window_cpu_ms(app.pid());
+    const auto ran_before = ThreadsRan::of(app.pid());
+    const double call_from = monotonic_seconds();
     const auto start = Clock::now();
     if (!app.list_leads()) return state.SkipWithError("list_leads failed");
     call_ms = ms_since(start);
-    const double call_cpu_ms = testing::cpu_ms_of(app.pid()) - cpu_before;
-    const double call_window_ms = window_cpu_ms(app.pid()) - window_before;
+    if (std::getenv("FIRST_LEAD_LIST_SPAN"))
+      std::fprintf(stderr, "list_leads of %d in process %d: perf report --pid %d --time %.6f,%.6f\n", int(state.range(0)),
+                   app.pid(), app.pid(), call_from, monotonic_seconds());
+    const auto ran_after = ThreadsRan::of(app.pid());
+    const double call_cpu_ms = ran_after.process_ms - ran_before.process_ms;
+    const double call_window_ms = ran_after.window_since(ran_before);
     peak_kb = bench::status_kb("VmHWM:", std::to_string(app.pid())) - before;
     if (app.lead_lists_asked() != 1) return state.SkipWithError("the lead list was not read once");
     // Both fetches alone, at once as the application makes them, from the same fake, after its call.
