@@ -44,6 +44,7 @@
 #include "lead_list.hpp"
 #include "mcp_support.hpp"
 #include "peak_memory.hpp"
+#include "process_cpu.hpp"
 #include "runtime/runtime.hpp"
 #include "support/async.hpp"
 #include "support/fake_api.hpp"
@@ -179,10 +180,7 @@ struct ThreadsRan {
 
   static ThreadsRan of(int pid) {
     ThreadsRan ran;
-    clockid_t clock{};
-    timespec t{};
-    if (::clock_getcpuclockid(pid, &clock) == 0 && ::clock_gettime(clock, &t) == 0)
-      ran.process_ms = double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    ran.process_ms = cpu_ms_of(pid);
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
       std::ifstream named(task.path() / "comm");

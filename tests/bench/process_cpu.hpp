@@ -2,7 +2,8 @@
 // The CPU time processes have run, for the benchmarks that count a call's, a key's or a frame's cost
 // in each process and thread that did the work.
 
-#include <filesystem>
+#include <time.h>
+
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -12,17 +13,13 @@
 
 namespace quorvel::testing {
 
-// The CPU time all the process's threads have run, in milliseconds (/proc/PID/task/*/schedstat, in
-// nanoseconds, where /proc/PID/stat counts whole ticks); 0 for a process gone.
+// The CPU time all the process's threads have run, in milliseconds, by its CPU clock: it keeps what
+// threads that ended ran, which a sum of the live threads' counts would lose. 0 for a process gone.
 inline double cpu_ms_of(int pid) {
-  double ns = 0;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "schedstat");
-    double ran = 0;
-    if (in >> ran) ns += ran;
-  }
-  return ns / 1e6;
+  clockid_t clock{};
+  timespec t{};
+  if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &t) != 0) return 0;
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // The CPU time one thread of the process has run, in milliseconds; 0 for a thread gone.
