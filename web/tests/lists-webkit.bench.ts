@@ -296,6 +296,8 @@ ${PASS}  const el = closest ? document.querySelector(box).closest(closest) : doc
     line.style.position = "static";
     line.style.top = "";
     line.style.transform = "";
+    // The first row of a run holds the space above it, which its copies do not.
+    line.style.marginTop = "";
     return line;
   };
   const copies = Math.min(total, 2000);
@@ -436,7 +438,7 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside their 
             `${ratio(scrolled.cpu, saved.cpu)} its static page's CPU a frame and ${ratio(scrolled.perSecond, saved.perSecond)} its frames a second; ${ratio(scrolled.cpu, rows.cpu)} the ${process.env.STATIC_ROWS === "1" ? "copied" : "plain"} rows' CPU a frame and ${ratio(scrolled.perSecond, rows.perSecond)} their frames a second`,
         );
         for (const [name, runs] of Object.entries(passes))
-          console.log(`${key} again ${name === "as it is" ? "as it is" : `with ${name}`}: ${runs.map((run) => `${run.work.toFixed(1)} ms a frame, ${(run.late * 100).toFixed(1)} % late, script ${run.script.toFixed(1)}, style and layout ${run.layout.toFixed(1)}, the rest ${run.rest.toFixed(1)}, CPU ${run.cpu?.toFixed(1) ?? "unread"}`).join(" | ")}`);
+          console.log(`${key} again ${name === "as it is" ? "as it is" : `with ${name}`}: ${runs.map((run) => `${run.work.toFixed(1)} ms a frame, ${(run.late * 100).toFixed(1)} % late, script ${run.script.toFixed(1)}, style and layout ${run.layout.toFixed(1)}, the rest ${run.rest.toFixed(1)}, CPU ${run.cpu?.toFixed(1) ?? "unread"} (${threads(run)})`).join(" | ")}`);
       } finally {
         await browser.close();
       }

@@ -182,8 +182,9 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
     list.current?.querySelector<HTMLElement>(`[data-id="${CSS.escape(chosen)}"]`)?.focus({ preventScroll: true });
   }, [chosen]);
 
-  // The rows drawn in runs go in the list's flow below a space as tall as the rows above them; the
-  // chosen row, drawn away from them, is placed on its own.
+  // The rows drawn in runs go in the list's flow, the first below a space as tall as the rows above
+  // it, which it holds so that a new run leaves the list's own style as it is (a change to that makes
+  // the engine paint all of the list again); the chosen row, drawn away from them, is placed on its own.
   const drawn = rows.getVirtualItems();
   const run = drawn.filter((at) => at.index !== chosenAt || drawn.some((other) => Math.abs(other.index - at.index) === 1));
   const from = run.length > 0 ? run[0].index : 0;
@@ -198,7 +199,7 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
       <div className="flex h-full min-h-0 @max-[44em]:h-auto @max-[44em]:flex-col">
         <div ref={column} className={cx(width, "relative shrink-0 overflow-y-auto border-e border-hairline @max-[44em]:max-h-[max(8rem,40vh)] @max-[44em]:w-full @max-[44em]:border-e-0 @max-[44em]:border-b")}>
           {head !== undefined && <div>{head}</div>}
-          <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="near-rows relative w-full" style={{ height: rows.getTotalSize(), paddingTop: run.length > 0 ? run[0].start - margin : 0 }}>
+          <div ref={list} role="listbox" aria-label={label} data-count={items.length} className="near-rows relative w-full" style={{ height: rows.getTotalSize() }}>
             {drawn.map((at) => {
               const itemId = ids[at.index];
               return (
@@ -210,6 +211,7 @@ export function MasterDetail<I>({ label, items, id, row, name, description, deta
                   count={items.length}
                   on={itemId === chosen}
                   top={at.index >= from && at.index <= to ? undefined : at.start - margin}
+                  before={at.index === from && run.length > 0 ? at.start - margin : undefined}
                   row={row}
                   name={name}
                   description={description}
@@ -251,6 +253,8 @@ type RowProps<I> = {
   on: boolean;
   /** Where a row drawn away from the rest is placed; the rest go in the list's flow. */
   top?: number;
+  /** The first row in the list's flow: the space above it. */
+  before?: number;
   row: (item: I) => ReactNode;
   name?: (item: I) => string;
   description?: (item: I) => string;
@@ -260,7 +264,7 @@ type RowProps<I> = {
 
 // Drawn again only when its place, its choice or its item changes: the rows already drawn stay as
 // they are while the window of rows moves on every scrolled frame.
-const Row = memo(function Row<I>({ item, itemId, index, count, on, top, row, name, description, choose, measure }: RowProps<I>) {
+const Row = memo(function Row<I>({ item, itemId, index, count, on, top, before, row, name, description, choose, measure }: RowProps<I>) {
   const described = useId();
   const said = description?.(item);
   return (
@@ -276,7 +280,7 @@ const Row = memo(function Row<I>({ item, itemId, index, count, on, top, row, nam
       data-index={index}
       ref={measure}
       onClick={() => choose(itemId)}
-      style={top === undefined ? undefined : { top }}
+      style={top !== undefined ? { top } : before !== undefined ? { marginTop: before } : undefined}
       className={cx(
         top === undefined ? (on ? "relative" : undefined) : "absolute inset-x-0 top-0",
         "cursor-default border-b border-hairline-soft px-3 py-2 -outline-offset-2",

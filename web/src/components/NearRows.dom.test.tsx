@@ -127,3 +127,33 @@ it("draws a list of rows in runs again only when a scroll changes the runs drawn
   expect(drawings - first).toBeGreaterThanOrEqual(9);
   expect(drawings - first).toBeLessThanOrEqual(24);
 });
+
+it("keeps the list's own style as runs of rows come and go, the first row drawn holding the space above it", () => {
+  function Runs() {
+    const { list, virtual, drawn, flowStyle, before } = useNearRows<HTMLDivElement>({ items: ROWS, estimate: 20, key: (index) => ROWS[index].id, overscan: 3, block: 16 });
+    return (
+      <div ref={list} data-holder style={flowStyle}>
+        {drawn.map((at, k) => (
+          <div key={at.key} data-index={at.index} data-row ref={virtual.measureElement} style={k === 0 ? { marginTop: before } : undefined}>
+            {ROWS[at.index].text}
+          </div>
+        ))}
+      </div>
+    );
+  }
+  act(() => root.render(<Runs />));
+  const holder = box.querySelector<HTMLElement>("[data-holder]")!;
+  const style = holder.getAttribute("style");
+  expect(style).toContain("height: 10000px");
+  for (const top of [1_000, 3_200, 9_700, 4_000, 0]) {
+    scrollTo(top);
+    const rows = [...holder.querySelectorAll<HTMLElement>("[data-row]")];
+    const first = Number(rows[0].dataset.index);
+    // Whole runs around the view, the first as far down as the rows above it are tall; only it has a margin.
+    expect(first % 16).toBe(0);
+    expect(first * 20).toBeLessThanOrEqual(Math.max(0, top - 3 * 20));
+    expect(rows[0].style.marginTop).toBe(`${first * 20}px`);
+    expect(rows.slice(1).every((row) => row.style.marginTop === "")).toBe(true);
+    expect(holder.getAttribute("style")).toBe(style);
+  }
+});

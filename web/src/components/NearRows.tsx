@@ -149,7 +149,7 @@ export type NearRowsOptions = {
   /**
    * Rows drawn in runs of this many, from a multiple of it, each run whole: the rows drawn change only
    * when the view comes near a run not drawn yet, not on every scrolled frame. Such rows go in the
-   * list's flow below `flowStyle`'s space, so that the list is laid out again only when they change.
+   * list's flow, the first below `before`'s space, so that the list is laid out again only when they change.
    */
   block?: number;
 };
@@ -170,8 +170,14 @@ export type NearRows<E extends HTMLElement> = {
   drawn: VirtualItem[];
   /** The style of the element that holds the rows (placed relative): as tall as every row together. */
   listStyle: CSSProperties;
-  /** With `block`: the style of the element holding the rows in its flow, below a space as tall as the rows above them. */
+  /** With `block`: the style of the element holding the rows in its flow, as tall as every row together. */
   flowStyle: CSSProperties;
+  /**
+   * With `block`: the space above the first row drawn, as tall as the rows above it, which that row
+   * takes as its top margin. Held by the row rather than by the list's own style, a new run changes
+   * the rows alone: a change to the list's style makes the engine paint all of it again.
+   */
+  before: number;
   /** The style of the row drawn at `start` (a virtual item's `start`), placed absolute at the list's top. */
   rowStyle: (start: number) => CSSProperties;
   /** How far below the list's own top the row drawn at `start` sits. */
@@ -256,7 +262,8 @@ export function useNearRows<E extends HTMLElement>({ items, estimate, key, overs
     virtual,
     drawn,
     listStyle: { height: total },
-    flowStyle: { height: total, paddingTop: drawn.length > 0 ? drawn[0].start - margin : 0 },
+    flowStyle: { height: total },
+    before: drawn.length > 0 ? drawn[0].start - margin : 0,
     rowStyle: (start) => ({ top: start - margin }),
     top: (start) => start - margin,
   };

@@ -141,11 +141,11 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
 // in view or not. They are drawn in runs, in the list's flow, so that the rows drawn, and the list's
 // layout, change only when the view nears a run not drawn yet, not on every scrolled frame.
 function GroupRows({ label, issues, onOpen, onChange }: { label: string; issues: Issue[]; onOpen: (issue: Issue) => void; onChange: (issue: Issue, change: RowChange) => void }) {
-  const { list, virtual, drawn, flowStyle } = useNearRows<HTMLUListElement>({ items: issues, estimate: 40, key: (index) => issues[index].id, overscan: 3, block: 16 });
+  const { list, virtual, drawn, flowStyle, before } = useNearRows<HTMLUListElement>({ items: issues, estimate: 40, key: (index) => issues[index].id, overscan: 3, block: 16 });
   return (
     <ul ref={list} aria-label={label} className="near-rows" style={flowStyle}>
-      {drawn.map((at) => (
-        <IssueRow key={at.key} issue={issues[at.index]} onOpen={onOpen} onChange={onChange} index={at.index} measure={virtual.measureElement} />
+      {drawn.map((at, k) => (
+        <IssueRow key={at.key} issue={issues[at.index]} onOpen={onOpen} onChange={onChange} index={at.index} measure={virtual.measureElement} before={k === 0 ? before : undefined} />
       ))}
     </ul>
   );
@@ -158,10 +158,12 @@ type RowProps = {
   onChange: (issue: Issue, change: RowChange) => void;
   index?: number;
   measure?: (el: HTMLElement | null) => void;
+  /** The first row drawn: the space above it. */
+  before?: number;
 };
 
 // Rows already drawn stay as they are while further pages arrive.
-export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: changeIssue, index, measure }: RowProps) {
+export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: changeIssue, index, measure, before }: RowProps) {
   const { members, self } = useIssueSection();
   const onChange = (change: RowChange) => changeIssue(issue, change);
   const now = new Date();
@@ -172,6 +174,7 @@ export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: change
       data-issue={issue.number}
       data-index={index}
       ref={measure}
+      style={before === undefined ? undefined : { marginTop: before }}
       // Narrow, the title takes a line of its own below the marks and wraps.
       className="flex h-10 items-center gap-2 border-b border-hairline-soft px-3 hover:bg-hairline-soft @max-[44em]/view:h-auto @max-[44em]/view:flex-wrap @max-[44em]/view:py-1.5"
     >

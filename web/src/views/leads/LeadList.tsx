@@ -279,11 +279,11 @@ const ListTools = memo(function ListTools({ hidden, typed, groups, handlers }: {
  * the list's flow: the rows drawn change only when the view nears a run not drawn yet.
  */
 function VirtualRows({ rows, children }: { rows: Lead[]; children: (lead: Lead) => React.ReactNode }) {
-  const { list, virtual, drawn, flowStyle } = useNearRows<HTMLUListElement>({ items: rows, estimate: 49, key: (index) => rows[index].id, block: 16 });
+  const { list, virtual, drawn, flowStyle, before } = useNearRows<HTMLUListElement>({ items: rows, estimate: 49, key: (index) => rows[index].id, block: 16 });
   return (
     <ul ref={list} aria-label="Leads" data-list data-loaded={rows.length} className="near-rows relative px-1" style={flowStyle}>
-      {drawn.map((at) => (
-        <li key={at.key} data-index={at.index} data-lead={rows[at.index].id} ref={virtual.measureElement} className="group relative flex flex-col border-b border-divider focus-within:z-20 hover:z-10">
+      {drawn.map((at, k) => (
+        <li key={at.key} data-index={at.index} data-lead={rows[at.index].id} ref={virtual.measureElement} style={k === 0 ? { marginTop: before } : undefined} className="group relative flex flex-col border-b border-divider focus-within:z-20 hover:z-10">
           {children(rows[at.index])}
         </li>
       ))}
