@@ -322,6 +322,36 @@ describe("a room", () => {
     expect(text(late)).toBe("y".repeat(320));
   });
 
+  it("keeps every update in what is stored while two pages type and the keeper compacts, over seeded random runs of keys and pauses", async () => {
+    for (let seed = 1; seed <= 8; seed++) {
+      let state = seed;
+      const next = (n: number) => {
+        state = (state * 1103515245 + 12345) % 2147483648;
+        return state % n;
+      };
+      const made = start(`kim${seed}`, `lee${seed}`, `max${seed}`);
+      const item: Item = { kind: "idea", id: `compacted-${seed}` };
+      relay.choose(item, `kim${seed}`);
+      const k = open(made[`kim${seed}`], item);
+      const l = open(made[`lee${seed}`], item);
+      await settle(relay);
+      for (let step = 0; step < 320; step++) {
+        const who = next(3) === 0 ? l : k;
+        type(who, next(text(who).length + 1), "abc"[next(3)]);
+        // Mostly quick keys, now and then a pause long enough for a compaction.
+        await vi.advanceTimersByTimeAsync(next(10) === 0 ? COMPACT_QUIET_MS + next(300) : next(120));
+        await relay.settled();
+      }
+      await settle(relay);
+      expect(text(l), `seed ${seed}`).toBe(text(k));
+      expect(storedText(item), `seed ${seed}`).toBe(text(k));
+      expect(relay.saidBy(`kim${seed}`, "compact").length, `seed ${seed}`).toBeGreaterThan(0);
+      const late = open(made[`max${seed}`], item);
+      await settle(relay);
+      expect(text(late), `seed ${seed}`).toBe(text(k));
+    }
+  });
+
   it("says a compaction that waits before it closes", async () => {
     const { ann, ben } = start("ann", "ben");
     const b = open(ben, idea);
