@@ -8,7 +8,9 @@
 // frames a second, a frame's own work (from its first scroll event until its rendering is done) and
 // the engine's web process's CPU time a frame (from /proc), in all and by thread (its main thread,
 // Skia's and Mesa's painting and compositing threads), which a loaded machine disturbs far less than
-// times read on the clock; the list's figures are given beside its static page's and the plain rows'.
+// times read on the clock, and its CPU over the whole pass and a second of it (a fling by the clock
+// lasts as long on the list as on its static page); the list's figures are given beside its static
+// page's and the plain rows'.
 // With COMPOSITING=off the browser runs as the window does where there is no GPU, its compositing
 // turned off and its painting done by the processor; with IN_PLACE=1 the plain rows go in the list's
 // own box, the rest of the page kept;
@@ -247,7 +249,7 @@ const PASS = `
     ended.port1.close();
     const sorted = [...work].sort((a, b) => a - b);
     const mean = work.reduce((a, b) => a + b, 0) / Math.max(1, work.length);
-    return { frames, seconds, perSecond: frames / seconds, work: mean, workMedian: sorted[Math.floor(sorted.length / 2)] ?? 0, workP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0, late: work.filter((w) => w > 1000 / 60).length / Math.max(1, work.length), lateArriving: work.filter((w, i) => w > 1000 / 60 && arriving[i]).length, arrivals: arriving.filter(Boolean).length, script: split.script / frames, layout: split.layout / frames, rest: split.rest / frames, cpu: cpuBefore === null || cpuAfter === null ? null : (cpuAfter.all - cpuBefore.all) / frames, threads: cpuBefore === null || cpuAfter === null ? {} : Object.fromEntries(Object.entries(cpuAfter.threads).map(([name, ms]) => [name, (ms - (cpuBefore.threads[name] ?? 0)) / frames])) };
+    return { frames, seconds, perSecond: frames / seconds, work: mean, workMedian: sorted[Math.floor(sorted.length / 2)] ?? 0, workP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0, late: work.filter((w) => w > 1000 / 60).length / Math.max(1, work.length), lateArriving: work.filter((w, i) => w > 1000 / 60 && arriving[i]).length, arrivals: arriving.filter(Boolean).length, script: split.script / frames, layout: split.layout / frames, rest: split.rest / frames, cpu: cpuBefore === null || cpuAfter === null ? null : (cpuAfter.all - cpuBefore.all) / frames, cpuAll: cpuBefore === null || cpuAfter === null ? null : cpuAfter.all - cpuBefore.all, threads: cpuBefore === null || cpuAfter === null ? {} : Object.fromEntries(Object.entries(cpuAfter.threads).map(([name, ms]) => [name, (ms - (cpuBefore.threads[name] ?? 0)) / frames])) };
   };
 `;
 
@@ -367,7 +369,7 @@ const threads = (run: Run) =>
     .map(([name, ms]) => `${name} ${ms.toFixed(1)}`)
     .join(", ");
 
-type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; lateArriving: number; arrivals: number; script: number; layout: number; rest: number; cpu: number | null; threads: Record<string, number> };
+type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; lateArriving: number; arrivals: number; script: number; layout: number; rest: number; cpu: number | null; cpuAll: number | null; threads: Record<string, number> };
 
 const CHOSEN = process.env.LISTS?.split(",");
 // SPEED=N flings at N px/s by the clock in place of 12,000.
@@ -400,6 +402,10 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside their 
   const words = (run: Run) =>
     `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)}), ${(run.late * 100).toFixed(1)} % of them over 16.7 ms (${run.lateArriving} of them as a page arrived, in ${run.arrivals} such frames; of a frame's work, script ${run.script.toFixed(2)} ms, style and layout ${run.layout.toFixed(2)}, the rest ${run.rest.toFixed(2)}), the web process's CPU ${run.cpu === null ? "unread" : `${run.cpu.toFixed(2)} ms`} a frame (${threads(run)})`;
   const ratio = (a: number | null, b: number | null) => (a !== null && b ? `${(a / b).toFixed(2)}×` : "unread");
+  // A pass's CPU in all, and a second of it: a list that shows fewer frames spreads the engine's work
+  // of each second, mostly its compositing, over fewer of them, which raises its CPU a frame alone.
+  const seconds = (run: Run) => (run.cpuAll === null ? "unread" : `${(run.cpuAll / 1000).toFixed(1)} s`);
+  const perSecond = (run: Run) => (run.cpuAll === null ? null : run.cpuAll / run.seconds);
   for (let round = 1; round <= RUNS; round++) {
     for (const [key, list] of ALL.filter(([key]) => !CHOSEN || CHOSEN.includes(key))) {
       backend.reset();
@@ -435,7 +441,8 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside their 
         console.log(
           `${key} in WebKitGTK, run ${round} at load ${loadavg()[0].toFixed(1)} (compositing ${compositing ? "on" : "off"}, a box of ${box.width}×${box.height}, ${step === null ? `${FLING} px/s` : `${step} px a frame`}): ${list.name} ${words(scrolled)}${copies}; ` +
             `its static page ${words(saved)}; ${process.env.STATIC_ROWS === "1" ? "its rows copied in the flow of the emptied page" : "plain rows"} ${words(rows)}; ` +
-            `${ratio(scrolled.cpu, saved.cpu)} its static page's CPU a frame and ${ratio(scrolled.perSecond, saved.perSecond)} its frames a second; ${ratio(scrolled.cpu, rows.cpu)} the ${process.env.STATIC_ROWS === "1" ? "copied" : "plain"} rows' CPU a frame and ${ratio(scrolled.perSecond, rows.perSecond)} their frames a second`,
+            `${ratio(scrolled.cpu, saved.cpu)} its static page's CPU a frame and ${ratio(scrolled.perSecond, saved.perSecond)} its frames a second; ${ratio(scrolled.cpu, rows.cpu)} the ${process.env.STATIC_ROWS === "1" ? "copied" : "plain"} rows' CPU a frame and ${ratio(scrolled.perSecond, rows.perSecond)} their frames a second; ` +
+            `over the fling ${seconds(scrolled)} of CPU against its static page's ${seconds(saved)} (${ratio(perSecond(scrolled), perSecond(saved))} its CPU a second)`,
         );
         for (const [name, runs] of Object.entries(passes))
           console.log(`${key} again ${name === "as it is" ? "as it is" : `with ${name}`}: ${runs.map((run) => `${run.work.toFixed(1)} ms a frame, ${(run.late * 100).toFixed(1)} % late, script ${run.script.toFixed(1)}, style and layout ${run.layout.toFixed(1)}, the rest ${run.rest.toFixed(1)}, CPU ${run.cpu?.toFixed(1) ?? "unread"} (${threads(run)})`).join(" | ")}`);
