@@ -656,6 +656,13 @@ bool measures(std::string_view part) {
   return !parts || std::string_view(parts).find(part) != std::string_view::npos;
 }
 
+// Whether the floor part types in the descriptions "room" or "alone" (both when WINDOW_FLOOR_IN is
+// unset): either half alone fits a short quiet spell.
+bool floor_in(std::string_view where) {
+  const char* in = std::getenv("WINDOW_FLOOR_IN");
+  return !in || where == in;
+}
+
 // A key's delays to the screen, at the median and the 95th percentile.
 struct Delays {
   double p50 = 0, p95 = 0;
@@ -1192,8 +1199,8 @@ void BM_window_on_screen(benchmark::State& state) {
       Run run;
       try {
         const bool floor = measures("keys") || measures("floor");
-        if (measures("lists") || floor) run = run_in_window(keys);
-        if (floor) run_alone(keys, run.keys);
+        if (measures("lists") || measures("keys") || (floor && floor_in("room"))) run = run_in_window(keys);
+        if (floor && floor_in("alone")) run_alone(keys, run.keys);
         if (measures("gates")) run.gates = run_gates(keys);
         if (measures("keys") || measures("gates")) run.keys.empty_page = keys_on_an_empty_page(keys);
         if (measures("gates")) run.keys.empty_text_area = keys_on_an_empty_page(keys, std::string(), Then::back);
@@ -1234,6 +1241,7 @@ void BM_window_on_screen(benchmark::State& state) {
       // Each editor beside a plain ProseMirror of its document in its place, in turns: to the screen
       // (target: at most 1.2 times), and the CPU a key (target: at most 1.5 times).
       const auto beside_line = [&](const char* name, const EditorKeys& e) {
+        if (e.cpu.rounds.empty()) return;
         const auto rounds_of = [](const KeyCpu& cpu, double Cpu::*of) {
           std::string out;
           char one[32];

@@ -192,13 +192,14 @@ describe("blocks typed as text", () => {
     await page.getByRole("textbox", { name: "Body" }).click();
     await page.keyboard.press("Enter");
     await page.keyboard.type("مرحبا بكم");
-    await expect.poll(() => page.getByRole("textbox", { name: "Body" }).locator("p").evaluateAll((ps) => ps.map((p) => p.getAttribute("data-dir")))).toEqual(["rtl", "rtl"]);
+    await expect.poll(() => page.getByRole("textbox", { name: "Body" }).locator("p").evaluateAll((ps) => ps.map((p) => getComputedStyle(p).direction))).toEqual(["rtl", "rtl"]);
   });
 
   it("follows a block's first letter as it is typed and changed", async () => {
     const page = await open({ body: "hello" });
     const body = page.getByRole("textbox", { name: "Body" });
-    const dirs = () => body.locator("p").evaluateAll((ps) => ps.map((p) => p.getAttribute("data-dir")));
+    // The direction a reader sees: a block's own, or the one it takes from around it.
+    const dirs = () => body.locator("p").evaluateAll((ps) => ps.map((p) => getComputedStyle(p).direction));
     // The caret is placed through the editor: a busy page can drop the browser's own caret moves.
     type Held = { editor: { commands: { focus: (at: number | "end") => boolean } } };
     // The editor moves the page's own focus on the next frame: keys wait for it.
@@ -228,8 +229,8 @@ describe("blocks typed as text", () => {
   it("marks a list and its items from their first letter", async () => {
     const page = await open({ body: "- שלום\n- hello" });
     const list = page.getByRole("textbox", { name: "Body" }).locator("ul");
-    expect(await list.getAttribute("data-dir")).toBe("rtl");
-    expect(await list.locator("li").evaluateAll((items) => items.map((li) => li.getAttribute("data-dir")))).toEqual(["rtl", "ltr"]);
+    expect(await list.evaluate((ul) => getComputedStyle(ul).direction)).toBe("rtl");
+    expect(await list.locator("li").evaluateAll((items) => items.map((li) => getComputedStyle(li).direction))).toEqual(["rtl", "ltr"]);
   });
 });
 

@@ -120,7 +120,7 @@ export default function MarkdownEditor(props: MarkdownEditorProps) {
           role: "textbox",
           "aria-multiline": "true",
           "aria-label": label,
-          dir: "auto",
+          // The direction plugin gives the editor its `dir`.
           "data-page-editor": "",
           class: "editor-page",
         },

@@ -63,7 +63,8 @@ export default function TextField(props: TextFieldProps) {
           role: "textbox",
           "aria-multiline": format === "line" ? "false" : "true",
           "aria-label": label,
-          dir: "auto",
+          // A line is read by the browser; the direction plugin gives the other formats their `dir`.
+          ...(format === "line" ? { dir: "auto" } : {}),
           // A text entry: the page's own quote bar stays away from selections in it.
           "data-page-editor": "",
           class: cx("editor-text", format === "line" ? "whitespace-nowrap overflow-x-hidden" : "whitespace-pre-wrap", className),

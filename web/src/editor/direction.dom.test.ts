@@ -8,9 +8,10 @@ import { EditorState, TextSelection, type Command } from "@tiptap/pm/state";
 import { canJoin, findWrapping, joinPoint, liftTarget } from "@tiptap/pm/transform";
 import { type DecorationSet, EditorView } from "@tiptap/pm/view";
 import { seeded, type Random } from "../../tests/random";
-import { directionPlugin, directions } from "./direction";
+import { directionPlugin } from "./direction";
+import { shown, walkedMarks } from "../../tests/directions";
 
-const directionKey = { getState: (state: EditorState) => state.plugins[0].getState(state) };
+const directionKey = { getState: (state: EditorState) => state.plugins[0].getState(state).set };
 import { pageSchema } from "./extensions";
 import { markdownCodec } from "./markdown";
 
@@ -30,28 +31,26 @@ function open(markdown: string): EditorView {
   return view;
 }
 
-// Each node's direction as the view draws it (`-` where it draws none), beside a walk's.
+// Each node's direction as a reader sees it (its own `dir` or the nearest one around it, `-` where the
+// browser reads it), beside a walk's; then the marks held beside the marks the walk needs.
 function compared(view: EditorView): { drawn: string[]; walked: string[] } {
   const doc = view.state.doc;
-  const wanted = new Map(directions(doc).map(({ pos, dir }) => [pos, dir]));
   const drawn: string[] = [];
   const walked: string[] = [];
-  doc.descendants((node, pos) => {
-    if (node.isInline) return false;
+  for (const { pos, dir } of shown(doc)) {
+    const name = `${pos} ${doc.nodeAt(pos)!.type.name}`;
     const dom = view.nodeDOM(pos);
-    const name = `${pos} ${node.type.name}`;
-    drawn.push(`${name} ${dom instanceof HTMLElement ? (dom.getAttribute("dir") ?? "-") : "?"}`);
-    walked.push(`${name} ${wanted.get(pos) ?? "-"}`);
-    return true;
-  });
+    const around = dom instanceof HTMLElement ? dom.closest("[dir]")?.getAttribute("dir") : "?";
+    drawn.push(`${name} ${around === "auto" || around == null ? "-" : around}`);
+    walked.push(`${name} ${dir ?? "-"}`);
+  }
   // The marks held, which the next change maps, are the walk's too.
   const held = (directionKey.getState(view.state) as DecorationSet)
     .find()
-    .map((deco) => `${deco.from} ${doc.nodeAt(deco.from)!.type.name} ${deco.spec.dir}`)
+    .map((deco) => `${deco.from}-${deco.to}:${deco.spec.dir}`)
     .sort();
-  const marked = [...wanted].map(([pos, dir]) => `${pos} ${doc.nodeAt(pos)!.type.name} ${dir}`).sort();
   drawn.push(...held);
-  walked.push(...marked);
+  walked.push(...walkedMarks(doc));
   return { drawn, walked };
 }
 

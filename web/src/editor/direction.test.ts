@@ -2,14 +2,15 @@ import { describe, expect, it } from "vitest";
 import { EditorState, Selection, TextSelection, type Transaction } from "@tiptap/pm/state";
 import type { Node as PMNode } from "@tiptap/pm/model";
 import { DecorationSet, type Decoration, type DecorationSource } from "@tiptap/pm/view";
-import { directionPlugin, directions, reach } from "./direction";
+import { directionPlugin, reach } from "./direction";
 import { pageSchema } from "./extensions";
 import { markdownCodec } from "./markdown";
+import { walkedMarks } from "../../tests/directions";
 
 const codec = markdownCodec(pageSchema());
 
 function marks(state: EditorState): string[] {
-  const held = state.plugins[0].getState(state) as DecorationSet;
+  const held = state.plugins[0].getState(state).set as DecorationSet;
   return held
     .find()
     .sort((a, b) => a.from - b.from)
@@ -35,20 +36,23 @@ function shares(set: DecorationSource, plain: DecorationSource, node: PMNode, pa
 
 describe("text direction", () => {
   it.each([
-    ["an Arabic paragraph after an empty line", "\u00a0x\n\nمرحبا", ["paragraph:ltr", "paragraph:rtl"]],
-    ["a list and its items", "- שלום\n- hello", ["bulletList:rtl", "listItem:rtl", "paragraph:rtl", "listItem:ltr", "paragraph:ltr"]],
-    ["a quote from its first letter", "> 1. مرحبا", ["blockquote:rtl", "orderedList:rtl", "listItem:rtl", "paragraph:rtl"]],
-    ["text without letters before a letter", "123\n\nabc", ["paragraph:ltr", "paragraph:ltr"]],
-    ["no letter anywhere", "123", []],
-  ])("marks %s", (_case, markdown, expected) => {
+    ["an Arabic paragraph after an empty line", "\u00a0x\n\nمرحبا", ["paragraph:rtl"], "ltr"],
+    ["a list and its items", "- שלום\n- hello", ["bulletList:rtl", "listItem:ltr"], "ltr"],
+    ["a quote from its first letter", "> 1. مرحبا", ["blockquote:rtl"], "ltr"],
+    ["an English item in a Hebrew quote's list", "> - שלום\n> - hello\n\nmore", ["blockquote:rtl", "listItem:ltr"], "ltr"],
+    ["text without letters before a letter", "123\n\nabc", [], "ltr"],
+    ["text without letters before a Hebrew letter", "123\n\nשלום", ["paragraph:rtl", "paragraph:rtl"], "ltr"],
+    ["no letter anywhere", "123", [], "auto"],
+  ])("marks %s where a block's direction differs from its container's", (_case, markdown, expected, editor) => {
     const state = EditorState.create({ doc: codec.read(markdown), plugins: [directionPlugin()] });
     expect(marks(state)).toEqual(expected);
+    expect(state.plugins[0].getState(state).dir).toBe(editor);
   });
 
   it.each([
     ["a letter of the other script at the start", 1, "س", ["paragraph:rtl", "paragraph:rtl"]],
-    ["a letter of the same script at the start", 1, "x", ["paragraph:ltr", "paragraph:ltr"]],
-    ["a letter in the middle", 3, "س", ["paragraph:ltr", "paragraph:ltr"]],
+    ["a letter of the same script at the start", 1, "x", []],
+    ["a letter in the middle", 3, "س", []],
   ])("follows %s typed", (_case, at, letter, expected) => {
     let state = EditorState.create({ doc: codec.read("hello\n\n123"), plugins: [directionPlugin()] });
     state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, at)).insertText(letter));
@@ -58,11 +62,11 @@ describe("text direction", () => {
 });
 
 describe("the marks the view takes block by block", () => {
-  const long = Array.from({ length: 120 }, (_, i) => (i % 3 === 0 ? `- שלום ${i}\n- item ${i}` : i % 3 === 1 ? `> quote ${i}` : `paragraph ${i}`)).join("\n\n");
+  const long = Array.from({ length: 180 }, (_, i) => (i % 3 === 0 ? `- שלום ${i}\n- item ${i}` : i % 3 === 1 ? `> quote ${i}` : `פסקה ${i}`)).join("\n\n");
 
   it.each([
-    ["a list and its items", "- שלום\n- hello"],
-    ["a quote around a numbered list", "> 1. مرحبا\n> 2. two"],
+    ["a list and its items", "- שלום\n- hello\n\n- مرحبا\n- two"],
+    ["a quote around a numbered list", "> 1. مرحبا\n> 2. two\n\n> שלום\n>\n> two"],
     ["a long mixed document", long],
   ])("gives each block of %s the marks a plain set gives it", (_case, markdown) => {
     let state = EditorState.create({ doc: codec.read(markdown), plugins: [directionPlugin()] });
@@ -70,7 +74,7 @@ describe("the marks the view takes block by block", () => {
     for (const [letter, after] of [["x", 0], ["س", 0], ["y", 2]] as const) {
       const at = Selection.atStart(state.doc).from + after;
       state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, at)).insertText(letter));
-      const held = state.plugins[0].getState(state) as DecorationSet;
+      const held = state.plugins[0].getState(state).set as DecorationSet;
       const pairs: string[][] = [];
       shares(held, DecorationSet.create(state.doc, held.find()), state.doc, "", pairs);
       expect(pairs.filter(([, mine, theirs]) => mine !== theirs)).toEqual([]);
@@ -81,10 +85,10 @@ describe("the marks the view takes block by block", () => {
   it("moves the marks after a key as the same drawings, so that the view knows each block's at once", () => {
     let state = EditorState.create({ doc: codec.read(long), plugins: [directionPlugin()] });
     const drawings = (held: DecorationSet) => (held as unknown as { local: { type: unknown }[] }).local.map((deco) => deco.type);
-    const before = drawings(state.plugins[0].getState(state) as DecorationSet);
+    const before = drawings(state.plugins[0].getState(state).set as DecorationSet);
     // A letter after the first block's first one, which changes no block's direction.
     state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, Selection.atStart(state.doc).from + 2)).insertText("y"));
-    const after = drawings(state.plugins[0].getState(state) as DecorationSet);
+    const after = drawings(state.plugins[0].getState(state).set as DecorationSet);
     expect(after.length).toBeGreaterThan(100);
     expect(after.filter((drawing, i) => drawing !== before[i])).toEqual([]);
   });
@@ -92,7 +96,7 @@ describe("the marks the view takes block by block", () => {
   it("looks at no other block's mark when the view asks for one block's", () => {
     let state = EditorState.create({ doc: codec.read(long), plugins: [directionPlugin()] });
     state = state.apply(state.tr.setSelection(Selection.atStart(state.doc)).insertText("x"));
-    const held = state.plugins[0].getState(state) as DecorationSet;
+    const held = state.plugins[0].getState(state).set as DecorationSet;
     // The marks the set holds at its own level, one per top-level block; if ProseMirror holds them
     // elsewhere, this fails rather than the speed going unseen.
     const top = (held as unknown as { local: Decoration[] }).local;
@@ -116,11 +120,11 @@ describe("the marks kept across edits", () => {
   const start = "123\n\n456\n\nשלום\n\n789\n\n- 12\n- abc\n- 34\n\n> 55\n>\n> مرحبا\n\n000\n\nhello\n\n111";
 
   const held = (state: EditorState) =>
-    (state.plugins[0].getState(state) as DecorationSet)
+    (state.plugins[0].getState(state).set as DecorationSet)
       .find()
       .map((deco) => `${deco.from}-${deco.to}:${deco.spec.dir}`)
       .sort();
-  const walked = (doc: PMNode) => directions(doc).map(({ pos, dir }) => `${pos}-${pos + doc.nodeAt(pos)!.nodeSize}:${dir}`).sort();
+  const walked = walkedMarks;
 
   // Positions are found by text, so that the edits read as what a member does.
   const at = (doc: PMNode, text: string, offset = 0) => {
@@ -161,7 +165,7 @@ describe("the marks kept across edits", () => {
       state = state.apply(edit(state));
       expect(held(state)).toEqual(walked(state.doc));
       // Held as a set made afresh holds them, node by node as the view takes them.
-      const set = state.plugins[0].getState(state) as DecorationSet;
+      const set = state.plugins[0].getState(state).set as DecorationSet;
       const pairs: string[][] = [];
       shares(set, DecorationSet.create(state.doc, set.find()), state.doc, "", pairs);
       expect(pairs.filter(([, mine, theirs]) => mine !== theirs)).toEqual([]);

@@ -1,5 +1,8 @@
 // Every block is laid out in the direction of its first letter: lists, quotes and list items from their
 // whole text; a text block without a letter from the nearest block before it that has one, else after.
+// A block is marked only where its direction differs from the one it takes from around it (the
+// nearest container's, or the editor's, which is left to right once the text holds a letter): a long
+// text in one direction then holds no mark for the view to go through on every key.
 import { Extension } from "@tiptap/core";
 import type { Node as PMNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
@@ -32,28 +35,38 @@ function lastDirection(node: PMNode): Dir | null {
 }
 
 type Found = { pos: number; dir: Dir };
+// A block's direction and the one it takes from its container.
+type Placed = Found & { around: Dir };
 
-// The containers' directions and the text blocks' own, of `node` at `pos` and all inside it.
-function collect(node: PMNode, pos: number, found: Found[], blocks: { pos: number; dir: Dir | null }[]): void {
+// The editor's own direction once its text holds a letter; before that it is the browser's `auto`.
+const EDITOR_DIR: Dir = "ltr";
+
+// The containers' directions and the text blocks' own, of `node` at `pos` and all inside it, where
+// `around` is the direction the node takes from its container.
+function collect(node: PMNode, pos: number, around: Dir, found: Placed[], blocks: { pos: number; dir: Dir | null; around: Dir }[]): void {
   if (node.isTextblock) {
-    blocks.push({ pos, dir: firstDirection(node) });
+    blocks.push({ pos, dir: firstDirection(node), around });
     return;
   }
+  let inside = around;
   if (CONTAINERS.has(node.type.name)) {
     const dir = firstDirection(node);
-    if (dir) found.push({ pos, dir });
+    if (dir) {
+      found.push({ pos, dir, around });
+      inside = dir;
+    }
   }
-  node.forEach((child, offset) => collect(child, pos + 1 + offset, found, blocks));
+  node.forEach((child, offset) => collect(child, pos + 1 + offset, inside, found, blocks));
 }
 
 // The directions of the top-level blocks `first` to `last`, starting at `pos`, where `before` is the
 // direction of the last text block with a letter before them. Beyond them, only text blocks without a
 // letter that come before every letter would look, which the callers never leave outside.
-function directionsOf(doc: PMNode, first: number, last: number, pos: number, before: Dir | null): Found[] {
-  const found: Found[] = [];
-  const blocks: { pos: number; dir: Dir | null }[] = [];
+function directionsOf(doc: PMNode, first: number, last: number, pos: number, before: Dir | null): Placed[] {
+  const found: Placed[] = [];
+  const blocks: { pos: number; dir: Dir | null; around: Dir }[] = [];
   for (let i = first; i <= last; i++) {
-    collect(doc.child(i), pos, found, blocks);
+    collect(doc.child(i), pos, EDITOR_DIR, found, blocks);
     pos += doc.child(i).nodeSize;
   }
   const filled = blocks.map((block) => {
@@ -64,14 +77,24 @@ function directionsOf(doc: PMNode, first: number, last: number, pos: number, bef
   for (let i = blocks.length - 1; i >= 0; i--) {
     if (blocks[i].dir) after = blocks[i].dir;
     const dir = filled[i] ?? after;
-    if (dir) found.push({ pos: blocks[i].pos, dir });
+    if (dir) found.push({ pos: blocks[i].pos, dir, around: blocks[i].around });
   }
   return found.sort((a, b) => a.pos - b.pos);
 }
 
+// Those of the blocks that are marked: the ones whose direction differs from their container's.
+function marked(found: Placed[]): Placed[] {
+  return found.filter((block) => block.dir !== block.around);
+}
+
 /** Each block's position and direction, in document order. */
 export function directions(doc: PMNode): Found[] {
-  return doc.childCount === 0 ? [] : directionsOf(doc, 0, doc.childCount - 1, 0, null);
+  return doc.childCount === 0 ? [] : directionsOf(doc, 0, doc.childCount - 1, 0, null).map(({ pos, dir }) => ({ pos, dir }));
+}
+
+// The editor's `dir`: its own direction once the text holds a letter, else the browser's reading.
+function editorDir(doc: PMNode): Dir | "auto" {
+  return firstDirection(doc) === null ? "auto" : EDITOR_DIR;
 }
 
 /**
@@ -105,7 +128,7 @@ function decoration(doc: PMNode, pos: number, dir: Dir): Decoration {
 function decorate(doc: PMNode): DecorationSet {
   return DecorationSet.create(
     doc,
-    directions(doc).map(({ pos, dir }) => decoration(doc, pos, dir)),
+    doc.childCount === 0 ? [] : marked(directionsOf(doc, 0, doc.childCount - 1, 0, null)).map(({ pos, dir }) => decoration(doc, pos, dir)),
   );
 }
 
@@ -149,7 +172,7 @@ function redecorate(set: DecorationSet, tr: Transaction): DecorationSet {
   const held = new Map(inside.map((deco) => [deco.from, deco]));
   const stale = new Set(inside);
   const added: Decoration[] = [];
-  for (const { pos, dir } of directionsOf(doc, first, last, start, before)) {
+  for (const { pos, dir } of marked(directionsOf(doc, first, last, start, before))) {
     const deco = held.get(pos);
     if (deco && stale.has(deco) && deco.spec.dir === dir && deco.to === pos + doc.nodeAt(pos)!.nodeSize) stale.delete(deco);
     else added.push(decoration(doc, pos, dir));
@@ -250,17 +273,29 @@ function askedByChild(set: DecorationSet): DecorationSet {
   return asked;
 }
 
-const key = new PluginKey<DecorationSet>("direction");
+/** The plugin's state: the blocks' marks, and the editor's own `dir`. */
+export type Directions = { set: DecorationSet; dir: Dir | "auto" };
 
-/** The plugin that keeps every block's `data-dir`. */
-export function directionPlugin(): Plugin<DecorationSet> {
-  return new Plugin<DecorationSet>({
+const key = new PluginKey<Directions>("direction");
+const editorAttributes = { ltr: { dir: "ltr" }, rtl: { dir: "rtl" }, auto: { dir: "auto" } };
+
+/** The plugin that keeps the `dir` of the editor and of every block whose direction differs from its container's. */
+export function directionPlugin(): Plugin<Directions> {
+  return new Plugin<Directions>({
     key,
     state: {
-      init: (_config, state) => askedByChild(decorate(state.doc)),
-      apply: (tr, set, before) => (!tr.docChanged ? set : askedByChild(keepsDirections(tr, before.doc) ? moved(set, tr) : redecorate(set, tr))),
+      init: (_config, state) => ({ set: askedByChild(decorate(state.doc)), dir: editorDir(state.doc) }),
+      apply: (tr, held, before) => {
+        if (!tr.docChanged) return held;
+        // A block that keeps its first letter keeps the text's letter, and so the editor's direction.
+        if (keepsDirections(tr, before.doc)) return { set: askedByChild(moved(held.set, tr)), dir: held.dir };
+        return { set: askedByChild(redecorate(held.set, tr)), dir: editorDir(tr.doc) };
+      },
     },
-    props: { decorations: (state) => key.getState(state) },
+    props: {
+      decorations: (state) => key.getState(state)?.set,
+      attributes: (state): Record<string, string> => editorAttributes[key.getState(state)?.dir ?? "auto"],
+    },
   });
 }
 
