@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <cstring>
+#include <cstdlib>
 #include <utility>
 #include <stdexcept>
 #include <thread>
@@ -189,7 +190,11 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   return child.wait(opts.limit);
 }
 
-std::string quorvel_executable() { return QUORVEL_EXECUTABLE; }
+std::string quorvel_executable() {
+  // Another build's executable when named, so that a benchmark can measure two builds in turn.
+  if (const char* named = std::getenv("QUORVEL_EXECUTABLE"); named && *named) return named;
+  return QUORVEL_EXECUTABLE;
+}
 
 // The guard is the data folder's instance.sock; it shows in /proc/net/unix under the inode of one
 // of the process's own descriptors.

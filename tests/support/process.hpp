@@ -76,7 +76,7 @@ std::vector<int> children_of(int parent);
 // Whether the process holds the window application's single-instance socket.
 bool holds_instance_guard(int pid);
 
-// The executable under test, from the build.
+// The executable under test, from the build, or the one QUORVEL_EXECUTABLE names.
 std::string quorvel_executable();
 
 // A stand-in for the window application (tests/stand_in): it notes its start in HOME/stand-in.log.
