@@ -28,8 +28,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <future>
 #include <map>
 #include <optional>
@@ -207,18 +205,6 @@ struct ThreadsRan {
   }
 };
 
-// The page faults the process has taken that read no file (a fresh page, a page moved), all its threads.
-double minor_faults_of(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The name in brackets may hold spaces; minflt is the eighth field after it.
-  std::istringstream rest(text.substr(text.rfind(')') + 2));
-  std::string field;
-  for (int i = 0; i < 8; ++i)
-    if (!(rest >> field)) return 0;
-  return std::atof(field.c_str());
-}
-
 double thread_cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -266,7 +252,7 @@ void first_list_leads(benchmark::State& state) {
     std::ofstream("/proc/" + std::to_string(app.pid()) + "/clear_refs") << "5";
     const double before = bench::status_kb("VmRSS:", std::to_string(app.pid()));
     const auto ran_before = ThreadsRan::of(app.pid());
-    const double faults_before = minor_faults_of(app.pid());
+    const double faults_before = double(process_stat(app.pid()).minor_faults);
     const double call_from = monotonic_seconds();
     const auto start = Clock::now();
     if (!app.list_leads()) return state.SkipWithError("list_leads failed");
@@ -275,7 +261,7 @@ void first_list_leads(benchmark::State& state) {
       std::fprintf(stderr, "list_leads of %d in process %d: perf report --pid %d --time %.6f,%.6f\n", int(state.range(0)),
                    app.pid(), app.pid(), call_from, monotonic_seconds());
     const auto ran_after = ThreadsRan::of(app.pid());
-    const double call_faults = minor_faults_of(app.pid()) - faults_before;
+    const double call_faults = double(process_stat(app.pid()).minor_faults) - faults_before;
     const double call_cpu_ms = ran_after.process_ms - ran_before.process_ms;
     const double call_window_ms = ran_after.window_since(ran_before);
     peak_kb = bench::status_kb("VmHWM:", std::to_string(app.pid())) - before;

@@ -201,11 +201,13 @@ std::string quorvel_executable() {
 ProcessStat process_stat(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The name in brackets may hold spaces; the state and the parent come after it.
+  // The name in brackets may hold spaces; after it come the state, the parent, five fields more and
+  // the minor faults.
   const auto open = text.find('('), close = text.rfind(')');
   ProcessStat stat;
   if (open == std::string::npos || close == std::string::npos || close < open ||
-      std::sscanf(text.c_str() + close + 1, " %c %d", &stat.state, &stat.parent) != 2)
+      std::sscanf(text.c_str() + close + 1, " %c %d %*d %*d %*d %*d %*u %lu", &stat.state, &stat.parent,
+                  &stat.minor_faults) < 2)
     return {};
   stat.name = text.substr(open + 1, close - open - 1);
   return stat;

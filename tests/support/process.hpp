@@ -65,6 +65,8 @@ struct ProcessStat {
   std::string name;
   char state = 0;
   int parent = -1;
+  // The page faults it took that read no file (a fresh page, a page moved), all its threads.
+  unsigned long minor_faults = 0;
   // Neither gone nor only waiting to be reaped.
   bool running() const { return state != 0 && state != 'Z'; }
 };

@@ -87,9 +87,14 @@ function marked(found: Placed[]): Placed[] {
   return found.filter((block) => block.dir !== block.around);
 }
 
+// Every block of the document, placed.
+function placedIn(doc: PMNode): Placed[] {
+  return doc.childCount === 0 ? [] : directionsOf(doc, 0, doc.childCount - 1, 0, null);
+}
+
 /** Each block's position and direction, in document order. */
 export function directions(doc: PMNode): Found[] {
-  return doc.childCount === 0 ? [] : directionsOf(doc, 0, doc.childCount - 1, 0, null).map(({ pos, dir }) => ({ pos, dir }));
+  return placedIn(doc).map(({ pos, dir }) => ({ pos, dir }));
 }
 
 // The editor's `dir`: its own direction once the text holds a letter, else the browser's reading.
@@ -128,7 +133,7 @@ function decoration(doc: PMNode, pos: number, dir: Dir): Decoration {
 function decorate(doc: PMNode): DecorationSet {
   return DecorationSet.create(
     doc,
-    doc.childCount === 0 ? [] : marked(directionsOf(doc, 0, doc.childCount - 1, 0, null)).map(({ pos, dir }) => decoration(doc, pos, dir)),
+    marked(placedIn(doc)).map(({ pos, dir }) => decoration(doc, pos, dir)),
   );
 }
 

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import * as Y from "yjs";
 import { FakeRelay, relayWire } from "../../../tests/fake-relay";
+import { seeded } from "../../../tests/random";
 import type { Item } from "./live";
 import { AWARENESS_MS, COMPACT_QUIET_MS, Room, type Fill } from "./room";
 
@@ -195,12 +196,7 @@ describe("a room", () => {
 
   it("keeps every key and the latest caret, the caret at most once in each 250 ms, over seeded random runs of keys and pauses", async () => {
     for (let seed = 1; seed <= 12; seed++) {
-      let state = seed;
-      // A small seeded generator, so that a failing run can be replayed.
-      const next = (n: number) => {
-        state = (state * 1103515245 + 12345) % 2147483648;
-        return state % n;
-      };
+      const next = seeded(seed).below;
       const made = start(`ann${seed}`, `ben${seed}`);
       const ann = made[`ann${seed}`];
       const ben = made[`ben${seed}`];
@@ -324,11 +320,7 @@ describe("a room", () => {
 
   it("keeps every update in what is stored while two pages type and the keeper compacts, over seeded random runs of keys and pauses", async () => {
     for (let seed = 1; seed <= 8; seed++) {
-      let state = seed;
-      const next = (n: number) => {
-        state = (state * 1103515245 + 12345) % 2147483648;
-        return state % n;
-      };
+      const next = seeded(seed).below;
       const made = start(`kim${seed}`, `lee${seed}`, `max${seed}`);
       const item: Item = { kind: "idea", id: `compacted-${seed}` };
       relay.choose(item, `kim${seed}`);
