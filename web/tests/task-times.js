@@ -3,9 +3,10 @@
 // editor's dispatch and view update (the editor's element in `window.__profEditor`, or an object of its
 // shape holding a bare view as `editor.view`), its events, each fetch's own call and its time to the
 // answer, the reading of each answer and each JSON.parse, and each event from the program, summed by
-// callback; within the editor's update, each plugin's state, view and decorations by the plugin's key,
-// and the view's own steps (its blocks matched and redrawn, the selection, the plugins' views, the
-// scroll); and the page's DOM changes by kind and target, each of which may cost the engine style and
+// callback; within the editor's update, each plugin's state, view, decorations and appended or held
+// back transactions by the plugin's key, and the view's own steps (its blocks matched and redrawn, the
+// selection, the plugins' views, the scroll); in a room, the shared document's write of each change,
+// its transactions and their events; and the page's DOM changes by kind and target, each of which may cost the engine style and
 // layout again. `window.__prof.dump()` answers the 40 largest sums, in milliseconds, with their
 // counts, then the 15 commonest changes. Running it again starts the sums afresh, and follows the
 // editor in `window.__profEditor` when it is another. A callback that runs inside another is counted
@@ -97,6 +98,27 @@
     for (const [i, pluginView] of (view.pluginViews ?? []).entries()) {
       const update = pluginView.update;
       if (typeof update === "function") pluginView.update = (...args) => timed("view " + i + " " + (view.state.plugins.filter((p) => p.spec.view)[i]?.key ?? ""), () => update.apply(pluginView, args));
+    }
+    // The transactions the plugins add or hold back after each one.
+    for (const plugin of view.state.plugins) {
+      for (const hook of ["appendTransaction", "filterTransaction"]) {
+        const original = plugin.spec[hook];
+        if (typeof original === "function") plugin.spec[hook] = function (...args) {
+          return timed(hook + " " + plugin.key, () => original.apply(this, args));
+        };
+      }
+    }
+    // In a room: the shared document's write of the change, and its transactions (each nested one is
+    // counted in the one around it too) and the events they end with, each answered by its listeners.
+    const binding = view.state["y-sync$"]?.binding;
+    if (binding) {
+      step(binding, "_prosemirrorChanged", "shared write");
+      const doc = binding.doc;
+      step(doc, "transact", "shared transaction");
+      const emit = doc.emit;
+      doc.emit = function (name, args) {
+        return timed("shared event " + name, () => emit.call(this, name, args));
+      };
     }
   };
   follow(w.__profEditor?.editor);
