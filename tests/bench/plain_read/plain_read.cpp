@@ -5,12 +5,19 @@
 // a plain vector grows.
 //
 //   quorvel_plain_read LEADS_FILE CANDIDATES_FILE
+//   quorvel_plain_read --fetch LEADS_URL CANDIDATES_URL
 //
-// prints "cpu_ms wall_ms leads candidates" for the two reads together.
+// prints "cpu_ms wall_ms leads candidates minor_faults" for the two reads together. With --fetch, the
+// answers are not read from files but fetched inside the clock, both at once, by a bare libcurl into
+// strings given the answer's length once it is known: the same work as the application's receive and
+// read, at its plainest.
 
 #include <time.h>
 
+#include <sys/resource.h>
+
 #include <boost/json/basic_parser_impl.hpp>
+#include <curl/curl.h>
 
 #include <chrono>
 #include <cstdint>
@@ -200,6 +207,63 @@ std::string file_text(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+long minor_faults() {
+  rusage used{};
+  ::getrusage(RUSAGE_SELF, &used);
+  return used.ru_minflt;
+}
+
+struct Receiving {
+  CURL* easy = nullptr;
+  std::string* text = nullptr;
+};
+
+// Appends what arrived, the whole answer's room taken once its length is known.
+std::size_t appended(char* data, std::size_t size, std::size_t count, void* into) {
+  auto& receiving = *static_cast<Receiving*>(into);
+  if (receiving.text->empty()) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(receiving.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+      receiving.text->reserve(std::size_t(length));
+  }
+  receiving.text->append(data, size * count);
+  return size * count;
+}
+
+// Both answers fetched at once over one multi handle, as the application fetches them; false when
+// either failed or was not a 200.
+bool fetch_both(const char* leads_url, const char* candidates_url, std::string& leads, std::string& candidates) {
+  CURLM* multi = curl_multi_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Authorization: Bearer t0");
+  headers = curl_slist_append(headers, "Accept: application/json");
+  CURL* easy[2] = {curl_easy_init(), curl_easy_init()};
+  const char* urls[2] = {leads_url, candidates_url};
+  Receiving receiving[2] = {{easy[0], &leads}, {easy[1], &candidates}};
+  for (int i = 0; i < 2; ++i) {
+    curl_easy_setopt(easy[i], CURLOPT_URL, urls[i]);
+    curl_easy_setopt(easy[i], CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy[i], CURLOPT_WRITEFUNCTION, &appended);
+    curl_easy_setopt(easy[i], CURLOPT_WRITEDATA, &receiving[i]);
+    curl_multi_add_handle(multi, easy[i]);
+  }
+  int running = 2;
+  while (running > 0) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    if (running > 0) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+  bool ok = running == 0;
+  for (CURL* e : easy) {
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    ok &= status == 200;
+    curl_multi_remove_handle(multi, e);
+    curl_easy_cleanup(e);
+  }
+  curl_slist_free_all(headers);
+  curl_multi_cleanup(multi);
+  return ok;
+}
+
 double process_cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -209,24 +273,32 @@ double process_cpu_ms() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s LEADS_FILE CANDIDATES_FILE\n", argv[0]);
+  const bool fetching = argc == 4 && std::string_view(argv[1]) == "--fetch";
+  if (argc != 3 && !fetching) {
+    std::fprintf(stderr, "usage: %s LEADS_FILE CANDIDATES_FILE | --fetch LEADS_URL CANDIDATES_URL\n", argv[0]);
     return 2;
   }
-  const std::string leads_text = file_text(argv[1]);
-  const std::string candidates_text = file_text(argv[2]);
+  if (fetching) curl_global_init(CURL_GLOBAL_DEFAULT);
+  std::string leads_text, candidates_text;
+  if (!fetching) {
+    leads_text = file_text(argv[1]);
+    candidates_text = file_text(argv[2]);
+  }
   std::vector<PlainLead> leads;
   std::vector<PlainCandidate> candidates;
   const auto wall_from = std::chrono::steady_clock::now();
   const double cpu_from = process_cpu_ms();
-  const bool ok = read_into<PlainLead, &lead_slot>(leads_text, leads) &&
+  const long faults_from = minor_faults();
+  const bool fetched = !fetching || fetch_both(argv[2], argv[3], leads_text, candidates_text);
+  const bool ok = fetched && read_into<PlainLead, &lead_slot>(leads_text, leads) &&
                   read_into<PlainCandidate, &candidate_slot>(candidates_text, candidates);
   const double cpu_ms = process_cpu_ms() - cpu_from;
+  const long faults = minor_faults() - faults_from;
   const double wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_from).count();
   if (!ok) {
-    std::fprintf(stderr, "the answers were not read\n");
+    std::fprintf(stderr, fetched ? "the answers were not read\n" : "the answers were not fetched\n");
     return 1;
   }
-  std::printf("%.3f %.3f %zu %zu\n", cpu_ms, wall_ms, leads.size(), candidates.size());
+  std::printf("%.3f %.3f %zu %zu %ld\n", cpu_ms, wall_ms, leads.size(), candidates.size(), faults);
   return 0;
 }
