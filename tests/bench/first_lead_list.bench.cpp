@@ -9,8 +9,9 @@
 //                    clock, so that a thread that ends meanwhile is counted), beside the CPU
 //                    time of both answers read straight into plain structs in a fresh process
 //                    (plain_read/, the best of three; target: at most 1.25 times it); beside the same
-//                    read with both answers first received at once by a bare libcurl from the same
-//                    fake (plain_fetched_read, what receiving the texts adds at its plainest); and
+//                    read with both answers received at once by a bare libcurl from the same fake,
+//                    each read once whole (plain_fetched_read) and as it arrives (plain_streamed_read):
+//                    what receiving the texts adds at its plainest; and
 //                    beside the same parse's best CPU time: a loaded machine moves them far less than
 //                    the times. Each plain read's page faults are given beside the call's;
 //   window_cpu_ms    of cpu_ms, what the window's own threads ran meanwhile (the main thread, which
@@ -255,11 +256,12 @@ std::optional<PlainRead> plain_read(const Answers& answers) {
   return best_plain_read(answers, files, {leads.string(), candidates.string()});
 }
 
-// The same read with both answers first received, at once, by a bare libcurl from the same fake
-// server: what receiving the texts adds, at its plainest.
-std::optional<PlainRead> plain_fetched_read(const Answers& answers, const std::string& origin) {
+// The same read with both answers received, at once, by a bare libcurl from the same fake server:
+// what receiving the texts adds, at its plainest. "--fetch" reads each once it is whole, "--stream"
+// as it arrives.
+std::optional<PlainRead> plain_fetched_read(const Answers& answers, const std::string& origin, const std::string& mode) {
   TempHome files;
-  return best_plain_read(answers, files, {"--fetch", origin + "/v1/orgs/o1/leads/all", origin + "/v1/orgs/o1/runs/candidates"});
+  return best_plain_read(answers, files, {mode, origin + "/v1/orgs/o1/leads/all", origin + "/v1/orgs/o1/runs/candidates"});
 }
 
 void first_list_leads(benchmark::State& state) {
@@ -310,8 +312,9 @@ void first_list_leads(benchmark::State& state) {
     });
     const auto plain = plain_read(answers);
     if (!plain) return state.SkipWithError("the plain read of both answers failed");
-    const auto fetched_plain = plain_fetched_read(answers, app.origin());
-    if (!fetched_plain) return state.SkipWithError("the plain fetch and read of both answers failed");
+    const auto fetched_plain = plain_fetched_read(answers, app.origin(), "--fetch");
+    const auto streamed_plain = plain_fetched_read(answers, app.origin(), "--stream");
+    if (!fetched_plain || !streamed_plain) return state.SkipWithError("the plain fetch and read of both answers failed");
     state.counters["answer_MB"] = double(answers.leads.size()) / 1e6;
     state.counters["candidates_MB"] = double(answers.candidates.size()) / 1e6;
     state.counters["call_ms"] = call_ms;
@@ -330,6 +333,9 @@ void first_list_leads(benchmark::State& state) {
     state.counters["plain_fetched_read_cpu_ms"] = fetched_plain->cpu_ms;
     state.counters["plain_fetched_read_faults"] = fetched_plain->minor_faults;
     state.counters["cpu_per_plain_fetched_read"] = call_cpu_ms / fetched_plain->cpu_ms;
+    state.counters["plain_streamed_read_cpu_ms"] = streamed_plain->cpu_ms;
+    state.counters["plain_streamed_read_faults"] = streamed_plain->minor_faults;
+    state.counters["cpu_per_plain_streamed_read"] = call_cpu_ms / streamed_plain->cpu_ms;
     state.counters["peak_growth_MB"] = peak_kb * 1024 / 1e6;
     state.counters["peak_per_answer"] = peak_kb * 1024 / double(answers.leads.size());  // target: at most 2.5
   }
