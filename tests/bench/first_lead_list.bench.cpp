@@ -8,8 +8,12 @@
 //   cpu_ms           the CPU time of all the application's threads during the call (by its process
 //                    clock, so that a thread that ends meanwhile is counted), beside the CPU
 //                    time of both answers read straight into plain structs in a fresh process
-//                    (plain_read/, the best of three; target: at most 1.25 times it), and beside the
-//                    same parse's best CPU time: a loaded machine moves them far less than the times;
+//                    (plain_read/, the best of three; target: at most 1.25 times it); beside the same
+//                    read with both answers received at once by a bare libcurl from the same fake,
+//                    each read once whole (plain_fetched_read) and as it arrives (plain_streamed_read):
+//                    what receiving the texts adds at its plainest; and
+//                    beside the same parse's best CPU time: a loaded machine moves them far less than
+//                    the times. Each plain read's page faults are given beside the call's;
 //   window_cpu_ms    of cpu_ms, what the window's own threads ran meanwhile (the main thread, which
 //                    starts the hidden window's page, and the toolkit's and web view's threads);
 //   peak_growth_MB   how far the application's resident set rises at its peak during the call,
@@ -218,28 +222,46 @@ double monotonic_seconds() {
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The floor's CPU time: both answers read straight into plain structs, each run a fresh process
-// (plain_read/); the best of three. None when a run failed.
-std::optional<double> plain_read_cpu_ms(const Answers& answers) {
+// A plain read's best of three, each run a fresh process (plain_read/): its CPU time and its page
+// faults. None when a run failed.
+struct PlainRead {
+  double cpu_ms = 0;
+  double minor_faults = 0;
+};
+
+std::optional<PlainRead> best_plain_read(const Answers& answers, const TempHome& files, const std::vector<std::string>& args) {
+  std::optional<PlainRead> best;
+  for (int i = 0; i < 3; ++i) {
+    ProcessOptions options;
+    options.env = files.env();
+    options.limit = 600s;
+    auto ran = run_process(QUORVEL_PLAIN_READ, args, options);
+    double cpu = 0, faults = 0;
+    std::size_t read_leads = 0, read_candidates = 0;
+    if (ran.status != 0 || std::sscanf(ran.out.c_str(), "%lf %*f %zu %zu %lf", &cpu, &read_leads, &read_candidates, &faults) != 4 ||
+        read_leads != answers.lead_count || read_candidates != answers.candidate_count)
+      return std::nullopt;
+    if (!best || cpu < best->cpu_ms) best = PlainRead{cpu, faults};
+  }
+  return best;
+}
+
+// The floor's CPU time: both answers read straight into plain structs from texts already in memory.
+std::optional<PlainRead> plain_read(const Answers& answers) {
   TempHome files;
   const auto leads = files.path() / "leads.json";
   const auto candidates = files.path() / "candidates.json";
   std::ofstream(leads, std::ios::binary) << answers.leads;
   std::ofstream(candidates, std::ios::binary) << answers.candidates;
-  std::optional<double> best;
-  for (int i = 0; i < 3; ++i) {
-    ProcessOptions options;
-    options.env = files.env();
-    options.limit = 600s;
-    auto ran = run_process(QUORVEL_PLAIN_READ, {leads.string(), candidates.string()}, options);
-    double cpu = 0;
-    std::size_t read_leads = 0, read_candidates = 0;
-    if (ran.status != 0 || std::sscanf(ran.out.c_str(), "%lf %*f %zu %zu", &cpu, &read_leads, &read_candidates) != 3 ||
-        read_leads != answers.lead_count || read_candidates != answers.candidate_count)
-      return std::nullopt;
-    best = best ? std::min(*best, cpu) : cpu;
-  }
-  return best;
+  return best_plain_read(answers, files, {leads.string(), candidates.string()});
+}
+
+// The same read with both answers received, at once, by a bare libcurl from the same fake server:
+// what receiving the texts adds, at its plainest. "--fetch" reads each once it is whole, "--stream"
+// as it arrives.
+std::optional<PlainRead> plain_fetched_read(const Answers& answers, const std::string& origin, const std::string& mode) {
+  TempHome files;
+  return best_plain_read(answers, files, {mode, origin + "/v1/orgs/o1/leads/all", origin + "/v1/orgs/o1/runs/candidates"});
 }
 
 void first_list_leads(benchmark::State& state) {
@@ -288,8 +310,11 @@ void first_list_leads(benchmark::State& state) {
       parse_cpu_ms = parse_cpu_ms == 0 ? cpu : std::min(parse_cpu_ms, cpu);
       return ms_since(from);
     });
-    const auto plain = plain_read_cpu_ms(answers);
+    const auto plain = plain_read(answers);
     if (!plain) return state.SkipWithError("the plain read of both answers failed");
+    const auto fetched_plain = plain_fetched_read(answers, app.origin(), "--fetch");
+    const auto streamed_plain = plain_fetched_read(answers, app.origin(), "--stream");
+    if (!fetched_plain || !streamed_plain) return state.SkipWithError("the plain fetch and read of both answers failed");
     state.counters["answer_MB"] = double(answers.leads.size()) / 1e6;
     state.counters["candidates_MB"] = double(answers.candidates.size()) / 1e6;
     state.counters["call_ms"] = call_ms;
@@ -302,8 +327,15 @@ void first_list_leads(benchmark::State& state) {
     state.counters["cpu_per_boost"] = call_cpu_ms / parse_cpu_ms;
     state.counters["window_cpu_ms"] = call_window_ms;
     state.counters["minor_faults"] = call_faults;
-    state.counters["plain_read_cpu_ms"] = *plain;
-    state.counters["cpu_per_plain_read"] = call_cpu_ms / *plain;  // target: at most 1.25
+    state.counters["plain_read_cpu_ms"] = plain->cpu_ms;
+    state.counters["plain_read_faults"] = plain->minor_faults;
+    state.counters["cpu_per_plain_read"] = call_cpu_ms / plain->cpu_ms;  // target: at most 1.25
+    state.counters["plain_fetched_read_cpu_ms"] = fetched_plain->cpu_ms;
+    state.counters["plain_fetched_read_faults"] = fetched_plain->minor_faults;
+    state.counters["cpu_per_plain_fetched_read"] = call_cpu_ms / fetched_plain->cpu_ms;
+    state.counters["plain_streamed_read_cpu_ms"] = streamed_plain->cpu_ms;
+    state.counters["plain_streamed_read_faults"] = streamed_plain->minor_faults;
+    state.counters["cpu_per_plain_streamed_read"] = call_cpu_ms / streamed_plain->cpu_ms;
     state.counters["peak_growth_MB"] = peak_kb * 1024 / 1e6;
     state.counters["peak_per_answer"] = peak_kb * 1024 / double(answers.leads.size());  // target: at most 2.5
   }

@@ -5,12 +5,20 @@
 // a plain vector grows.
 //
 //   quorvel_plain_read LEADS_FILE CANDIDATES_FILE
+//   quorvel_plain_read --fetch|--stream LEADS_URL CANDIDATES_URL
 //
-// prints "cpu_ms wall_ms leads candidates" for the two reads together.
+// prints "cpu_ms wall_ms leads candidates minor_faults" for the two reads together. With --fetch or
+// --stream the answers are not read from files but fetched inside the clock, both at once, by a bare
+// libcurl: the same work as the application's receive and read, at its plainest. --fetch keeps each
+// answer whole, in a string given the answer's length once it is known, and reads it once received;
+// --stream reads each as it arrives and keeps none of its text.
 
 #include <time.h>
 
+#include <sys/resource.h>
+
 #include <boost/json/basic_parser_impl.hpp>
+#include <curl/curl.h>
 
 #include <chrono>
 #include <cstdint>
@@ -187,8 +195,11 @@ struct Handler {
 };
 
 template <class Item, Slot (*slot_of)(Item&, std::string_view)>
+using Parser = boost::json::basic_parser<Handler<Item, slot_of>>;
+
+template <class Item, Slot (*slot_of)(Item&, std::string_view)>
 bool read_into(const std::string& text, std::vector<Item>& items) {
-  boost::json::basic_parser<Handler<Item, slot_of>> parser(boost::json::parse_options{});
+  Parser<Item, slot_of> parser(boost::json::parse_options{});
   parser.handler().items = &items;
   boost::json::error_code ec;
   const std::size_t read = parser.write_some(false, text.data(), text.size(), ec);
@@ -200,6 +211,84 @@ std::string file_text(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+long minor_faults() {
+  rusage used{};
+  ::getrusage(RUSAGE_SELF, &used);
+  return used.ru_minflt;
+}
+
+// One answer being received: kept whole in `text`, given the answer's length once it is known, or,
+// with a parser, read as it arrives and not kept.
+template <class Item, Slot (*slot_of)(Item&, std::string_view)>
+struct Receiving {
+  CURL* easy = nullptr;
+  std::string* text = nullptr;
+  Parser<Item, slot_of>* parser = nullptr;
+  bool failed = false;
+
+  static std::size_t arrived(char* data, std::size_t size, std::size_t count, void* into) {
+    auto& r = *static_cast<Receiving*>(into);
+    const std::size_t n = size * count;
+    if (r.parser) {
+      boost::json::error_code ec;
+      if (r.parser->write_some(true, data, n, ec) != n || ec) r.failed = true;
+      return r.failed ? 0 : n;
+    }
+    if (r.text->empty()) {
+      curl_off_t length = -1;
+      if (curl_easy_getinfo(r.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+        r.text->reserve(std::size_t(length));
+    }
+    r.text->append(data, n);
+    return n;
+  }
+
+  bool ended() {
+    if (!parser) return true;
+    boost::json::error_code ec;
+    parser->write_some(false, nullptr, 0, ec);
+    return !failed && !ec && parser->done();
+  }
+};
+
+// Both answers fetched at once over one multi handle, as the application fetches them; false when
+// either failed, was not a 200 or, read as it arrived, was not read whole.
+template <class Leads, class Candidates>
+bool fetch_both(const char* leads_url, const char* candidates_url, Leads& leads, Candidates& candidates) {
+  CURLM* multi = curl_multi_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Authorization: Bearer t0");
+  headers = curl_slist_append(headers, "Accept: application/json");
+  CURL* easy[2] = {curl_easy_init(), curl_easy_init()};
+  leads.easy = easy[0];
+  candidates.easy = easy[1];
+  const char* urls[2] = {leads_url, candidates_url};
+  for (int i = 0; i < 2; ++i) {
+    curl_easy_setopt(easy[i], CURLOPT_URL, urls[i]);
+    curl_easy_setopt(easy[i], CURLOPT_HTTPHEADER, headers);
+    curl_multi_add_handle(multi, easy[i]);
+  }
+  curl_easy_setopt(easy[0], CURLOPT_WRITEFUNCTION, &Leads::arrived);
+  curl_easy_setopt(easy[0], CURLOPT_WRITEDATA, &leads);
+  curl_easy_setopt(easy[1], CURLOPT_WRITEFUNCTION, &Candidates::arrived);
+  curl_easy_setopt(easy[1], CURLOPT_WRITEDATA, &candidates);
+  int running = 2;
+  while (running > 0) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    if (running > 0) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+  bool ok = running == 0;
+  for (CURL* e : easy) {
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    ok &= status == 200;
+    curl_multi_remove_handle(multi, e);
+    curl_easy_cleanup(e);
+  }
+  curl_slist_free_all(headers);
+  curl_multi_cleanup(multi);
+  return ok && leads.ended() && candidates.ended();
+}
+
 double process_cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -209,24 +298,43 @@ double process_cpu_ms() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s LEADS_FILE CANDIDATES_FILE\n", argv[0]);
+  const std::string_view mode = argc == 4 ? argv[1] : "";
+  const bool fetching = mode == "--fetch" || mode == "--stream";
+  if (argc != 3 && !fetching) {
+    std::fprintf(stderr, "usage: %s LEADS_FILE CANDIDATES_FILE | --fetch|--stream LEADS_URL CANDIDATES_URL\n", argv[0]);
     return 2;
   }
-  const std::string leads_text = file_text(argv[1]);
-  const std::string candidates_text = file_text(argv[2]);
+  if (fetching) curl_global_init(CURL_GLOBAL_DEFAULT);
+  std::string leads_text, candidates_text;
+  if (!fetching) {
+    leads_text = file_text(argv[1]);
+    candidates_text = file_text(argv[2]);
+  }
   std::vector<PlainLead> leads;
   std::vector<PlainCandidate> candidates;
+  Parser<PlainLead, &lead_slot> leads_parser(boost::json::parse_options{});
+  Parser<PlainCandidate, &candidate_slot> candidates_parser(boost::json::parse_options{});
+  leads_parser.handler().items = &leads;
+  candidates_parser.handler().items = &candidates;
+  Receiving<PlainLead, &lead_slot> leads_in{.text = &leads_text};
+  Receiving<PlainCandidate, &candidate_slot> candidates_in{.text = &candidates_text};
+  if (mode == "--stream") {
+    leads_in.parser = &leads_parser;
+    candidates_in.parser = &candidates_parser;
+  }
   const auto wall_from = std::chrono::steady_clock::now();
   const double cpu_from = process_cpu_ms();
-  const bool ok = read_into<PlainLead, &lead_slot>(leads_text, leads) &&
-                  read_into<PlainCandidate, &candidate_slot>(candidates_text, candidates);
+  const long faults_from = minor_faults();
+  const bool fetched = !fetching || fetch_both(argv[2], argv[3], leads_in, candidates_in);
+  const bool ok = fetched && (mode == "--stream" || (read_into<PlainLead, &lead_slot>(leads_text, leads) &&
+                                                     read_into<PlainCandidate, &candidate_slot>(candidates_text, candidates)));
   const double cpu_ms = process_cpu_ms() - cpu_from;
+  const long faults = minor_faults() - faults_from;
   const double wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_from).count();
   if (!ok) {
-    std::fprintf(stderr, "the answers were not read\n");
+    std::fprintf(stderr, fetched ? "the answers were not read\n" : "the answers were not fetched\n");
     return 1;
   }
-  std::printf("%.3f %.3f %zu %zu\n", cpu_ms, wall_ms, leads.size(), candidates.size());
+  std::printf("%.3f %.3f %zu %zu %ld\n", cpu_ms, wall_ms, leads.size(), candidates.size(), faults);
   return 0;
 }
