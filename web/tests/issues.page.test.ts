@@ -151,6 +151,21 @@ describe("the issue lists", () => {
     const page = await openPage(get(), on("all"));
     await page.getByText("Could not load the issues.").waitFor();
   });
+
+  it("show on each row the others who have that issue open, never the member signed in, as who has what open changes", async () => {
+    const open = (member: string, kind: "issue" | "project", id: string) => ({ member, email: `${member}@example.com`, item: { kind, id } });
+    serveIssues([issue(1, "One"), issue(2, "Two"), issue(3, "Three", { status: "done" })]);
+    get().backend.on("presences", [open("u-ada", "issue", "i-1"), open("u-grace", "issue", "i-2"), open("u-alan", "project", "i-3")]);
+    const page = await openPage(get(), on("all"));
+    const faces = (number: number) => row(page, number).getByRole("group").evaluateAll((groups) => groups.map((group) => group.getAttribute("aria-label")));
+    await expect.poll(() => faces(2)).toEqual(["Grace Hopper has it open"]);
+    expect(await faces(1)).toEqual([]);
+    expect(await faces(3)).toEqual([]);
+    await page.evaluate((list) => (window as { __quorvel_event?: (name: string, payload: unknown) => void }).__quorvel_event?.("monitor-presence", list), [open("u-alan", "issue", "i-3"), open("u-grace", "issue", "i-3"), open("u-ada", "issue", "i-2")]);
+    await expect.poll(() => faces(3)).toEqual(["Alan Turing and Grace Hopper have it open"]);
+    expect(await faces(2)).toEqual([]);
+    expect(await faces(1)).toEqual([]);
+  });
 });
 
 describe("the New issue dialog", () => {

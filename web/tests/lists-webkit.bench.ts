@@ -19,7 +19,9 @@
 // the same place and size over the page, every one in from the start and never drawn again, and
 // scrolled alike. Each is also read as the share of frames whose own work took longer than a frame at
 // 60 Hz (and how many of those came as a page arrived: the frame by whose end the count of rows read
-// had changed, and the one after). A frame's work is also split: its script (from its first scroll
+// had changed, and the one after), and as the display's refreshes it drew nothing in (a gap of more than
+// one between two animation frames; a list that draws fewer frames than its static page spreads the
+// same second's compositing over fewer of them). A frame's work is also split: its script (from its first scroll
 // event to the benchmark's rAF callback), its style and layout (read in that callback, which lays the
 // page out) and the rest, mostly its painting. With STATIC_ROWS=1 the plain rows are the list's own
 // rows copied in the flow of the emptied page with its style sheets kept. STEP=N scrolls N pixels a
@@ -216,6 +218,11 @@ const PASS = `
     const ended = new MessageChannel();
     const split = { script: 0, layout: 0, rest: 0 };
     let laidOut = 0;
+    // Frames the display showed but the page did not draw: a gap between two rAF callbacks of more
+    // than one refresh, counted by refresh, and of those the gaps that came as a page arrived.
+    let missed = 0;
+    let missedArriving = 0;
+    let lastFrame = null;
     ended.port1.onmessage = (event) => {
       const at = performance.now();
       work.push(at - event.data);
@@ -229,6 +236,12 @@ const PASS = `
     for (;;) {
       const now = await frame();
       const called = performance.now();
+      if (lastFrame !== null) {
+        const gap = Math.max(0, Math.round((now - lastFrame) / (1000 / 60)) - 1);
+        missed += gap;
+        if (rowsRead !== loaded() || arrivedBefore) missedArriving += gap;
+      }
+      lastFrame = now;
       if (heard !== null) split.script += called - heard;
       void el.offsetHeight;
       laidOut = performance.now();
@@ -249,7 +262,7 @@ const PASS = `
     ended.port1.close();
     const sorted = [...work].sort((a, b) => a - b);
     const mean = work.reduce((a, b) => a + b, 0) / Math.max(1, work.length);
-    return { frames, seconds, perSecond: frames / seconds, work: mean, workMedian: sorted[Math.floor(sorted.length / 2)] ?? 0, workP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0, late: work.filter((w) => w > 1000 / 60).length / Math.max(1, work.length), lateArriving: work.filter((w, i) => w > 1000 / 60 && arriving[i]).length, arrivals: arriving.filter(Boolean).length, script: split.script / frames, layout: split.layout / frames, rest: split.rest / frames, cpu: cpuBefore === null || cpuAfter === null ? null : (cpuAfter.all - cpuBefore.all) / frames, cpuAll: cpuBefore === null || cpuAfter === null ? null : cpuAfter.all - cpuBefore.all, threads: cpuBefore === null || cpuAfter === null ? {} : Object.fromEntries(Object.entries(cpuAfter.threads).map(([name, ms]) => [name, (ms - (cpuBefore.threads[name] ?? 0)) / frames])) };
+    return { frames, seconds, perSecond: frames / seconds, work: mean, workMedian: sorted[Math.floor(sorted.length / 2)] ?? 0, workP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0, late: work.filter((w) => w > 1000 / 60).length / Math.max(1, work.length), lateArriving: work.filter((w, i) => w > 1000 / 60 && arriving[i]).length, arrivals: arriving.filter(Boolean).length, missed, missedArriving, script: split.script / frames, layout: split.layout / frames, rest: split.rest / frames, cpu: cpuBefore === null || cpuAfter === null ? null : (cpuAfter.all - cpuBefore.all) / frames, cpuAll: cpuBefore === null || cpuAfter === null ? null : cpuAfter.all - cpuBefore.all, threads: cpuBefore === null || cpuAfter === null ? {} : Object.fromEntries(Object.entries(cpuAfter.threads).map(([name, ms]) => [name, (ms - (cpuBefore.threads[name] ?? 0)) / frames])) };
   };
 `;
 
@@ -369,7 +382,7 @@ const threads = (run: Run) =>
     .map(([name, ms]) => `${name} ${ms.toFixed(1)}`)
     .join(", ");
 
-type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; lateArriving: number; arrivals: number; script: number; layout: number; rest: number; cpu: number | null; cpuAll: number | null; threads: Record<string, number> };
+type Run = { frames: number; seconds: number; perSecond: number; work: number; workMedian: number; workP95: number; late: number; lateArriving: number; arrivals: number; missed: number; missedArriving: number; script: number; layout: number; rest: number; cpu: number | null; cpuAll: number | null; threads: Record<string, number> };
 
 const CHOSEN = process.env.LISTS?.split(",");
 // SPEED=N flings at N px/s by the clock in place of 12,000.
@@ -400,7 +413,7 @@ it.skipIf(!webkitAvailable())("scrolls the long lists in WebKitGTK beside their 
   const env: Record<string, string> = compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: "1", WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1" };
   const step = process.env.STEP ? Number(process.env.STEP) : null;
   const words = (run: Run) =>
-    `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)}), ${(run.late * 100).toFixed(1)} % of them over 16.7 ms (${run.lateArriving} of them as a page arrived, in ${run.arrivals} such frames; of a frame's work, script ${run.script.toFixed(2)} ms, style and layout ${run.layout.toFixed(2)}, the rest ${run.rest.toFixed(2)}), the web process's CPU ${run.cpu === null ? "unread" : `${run.cpu.toFixed(2)} ms`} a frame (${threads(run)})`;
+    `${run.frames} frames in ${run.seconds.toFixed(1)} s, ${run.perSecond.toFixed(1)} a second, a frame's own work ${run.work.toFixed(2)} ms on average (median ${run.workMedian.toFixed(1)}, p95 ${run.workP95.toFixed(1)}), ${(run.late * 100).toFixed(1)} % of them over 16.7 ms (${run.lateArriving} of them as a page arrived, in ${run.arrivals} such frames; ${run.missed} refreshes not drawn, ${run.missedArriving} of them as a page arrived; of a frame's work, script ${run.script.toFixed(2)} ms, style and layout ${run.layout.toFixed(2)}, the rest ${run.rest.toFixed(2)}), the web process's CPU ${run.cpu === null ? "unread" : `${run.cpu.toFixed(2)} ms`} a frame (${threads(run)})`;
   const ratio = (a: number | null, b: number | null) => (a !== null && b ? `${(a / b).toFixed(2)}×` : "unread");
   // A pass's CPU in all, and a second of it: a list that shows fewer frames spreads the engine's work
   // of each second, mostly its compositing, over fewer of them, which raises its CPU a frame alone.

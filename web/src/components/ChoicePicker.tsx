@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { shownThen } from "./accessibleName";
 import { cx } from "./cx";
 import { Icon } from "./icons";
@@ -28,6 +28,12 @@ type Common<V extends string> = {
   align?: "start" | "end";
   /** A tooltip for the trigger. */
   title?: string;
+  /**
+   * For a trigger that shows pictures alone (a bare one's mark or face): their names, as the trigger
+   * shows them. Given, the trigger is named as it is made, where it is otherwise named from what it
+   * drew, once drawn: a long list makes three in every row as it scrolls.
+   */
+  pictured?: string;
 };
 
 export type SinglePickerProps<V extends string> = Common<V> & { multiple?: false; value: V | null; onChange: (value: V) => void };
@@ -44,44 +50,49 @@ const LOOKS = {
 function shownWords(trigger: HTMLElement, label: string): string {
   const text = trigger.textContent ?? "";
   if (text.trim()) return text;
-  const named = [...trigger.querySelectorAll("img[alt], [role=img][aria-label]")]
-    .map((picture) => picture.getAttribute("alt") ?? picture.getAttribute("aria-label") ?? "")
-    .join(" ")
-    .trim();
-  return label.includes(named) ? "" : named;
+  return picturedWords(
+    [...trigger.querySelectorAll("img[alt], [role=img][aria-label]")].map((picture) => picture.getAttribute("alt") ?? picture.getAttribute("aria-label") ?? "").join(" "),
+    label,
+  );
+}
+
+function picturedWords(named: string, label: string): string {
+  const words = named.trim();
+  return label.includes(words) ? "" : words;
 }
 
 /** A trigger that opens a searchable menu of choices under it: one choice, or a set of them. */
 export function ChoicePicker<V extends string>(props: SinglePickerProps<V> | MultiplePickerProps<V>) {
-  const { label, trigger, look = "chip", onSearch, disabled, title } = props;
+  const { label, trigger, look = "chip", onSearch, disabled, title, pictured } = props;
   // A closed picker holds nothing but this: long lists draw three in every row.
   const [open, setOpen] = useState(false);
   const ref = useRef<HTMLDivElement>(null);
-  const triggerRef = useRef<HTMLButtonElement>(null);
   // Closed from its trigger, the picker keeps the focus there: the trigger is drawn anew on closing.
   const refocus = useRef(false);
-  useEffect(() => {
-    if (open || !refocus.current) return;
-    refocus.current = false;
-    triggerRef.current?.focus();
-  }, [open]);
   const close = () => {
     setOpen(false);
     onSearch?.("");
   };
   // Named by the words the trigger shows, then by the label: read from what it drew, set in place
-  // so that a long list's rows are not drawn twice.
-  useLayoutEffect(() => {
-    const trigger = triggerRef.current;
-    if (trigger) trigger.setAttribute("aria-label", shownThen(shownWords(trigger, label), label));
-  });
+  // so that a long list's rows are not drawn twice. The trigger's own ref does it, after each drawing
+  // as an effect would, and takes the focus back on closing: a closed picker has no effect of its own
+  // to run, which a long list would run three times a row as it scrolls.
+  const drawn = (trigger: HTMLButtonElement | null) => {
+    if (!trigger) return;
+    if (pictured === undefined) trigger.setAttribute("aria-label", shownThen(shownWords(trigger, label), label));
+    if (!open && refocus.current) {
+      refocus.current = false;
+      trigger.focus();
+    }
+  };
   const button = (
     <button
-      ref={triggerRef}
+      ref={drawn}
       type="button"
       title={title}
       aria-haspopup="menu"
       aria-expanded={open}
+      aria-label={pictured === undefined ? undefined : shownThen(picturedWords(pictured, label), label)}
       disabled={disabled}
       onClick={() => {
         if (!open) return setOpen(true);

@@ -11,7 +11,27 @@ const SHOWN = 3;
 export function PresenceFaces({ item, members }: { item: { kind: string; id: string }; members: readonly Member[] }) {
   useEffect(() => holdPresences(), []);
   const list = usePresences();
-  const ids = othersOn(list, item, signedInMember());
+  return <FacesOf ids={othersOn(list, item, signedInMember())} members={members} />;
+}
+
+const NOBODY: readonly string[] = [];
+
+/**
+ * For a long list, which holds the members' presences once for all its rows: the other members who
+ * have each item open, the same empty list for every item nobody else has open.
+ */
+export function usePresentOn(kind: string): (id: string) => readonly string[] {
+  useEffect(() => holdPresences(), []);
+  const list = usePresences();
+  const self = signedInMember();
+  return (id) => {
+    const ids = othersOn(list, { kind, id }, self);
+    return ids.length === 0 ? NOBODY : ids;
+  };
+}
+
+/** The faces of `ids`, the other members who have an item open: up to three, then "+N". */
+export function FacesOf({ ids, members }: { ids: readonly string[]; members: readonly Member[] }) {
   if (ids.length === 0) return null;
   const names = presenceNames(ids, members);
   const others = ids.map((id, i) => ({ id, name: names[i], member: members.find((m) => m.userId === id) }));

@@ -6,7 +6,7 @@ import { Skeleton } from "../../components/status";
 import { LoadFailure, MoreSentinel } from "../../components/feedback";
 import { Icon } from "../../components/icons";
 import { useNearRows } from "../../components/NearRows";
-import { PresenceFaces } from "../../components/PresenceFaces";
+import { FacesOf, PresenceFaces, usePresentOn } from "../../components/PresenceFaces";
 import { StatusStatus, type Issue, type IssueFilter } from "../../ipc/generated";
 import { usePaged } from "../../ipc/hooks";
 import { run } from "../../ipc/toasts";
@@ -142,10 +142,20 @@ export function IssueList({ filter, listKey, empty, onOpen, onNew }: IssueListPr
 // layout, change only when the view nears a run not drawn yet, not on every scrolled frame.
 function GroupRows({ label, issues, onOpen, onChange }: { label: string; issues: Issue[]; onOpen: (issue: Issue) => void; onChange: (issue: Issue, change: RowChange) => void }) {
   const { list, virtual, drawn, flowStyle, before } = useNearRows<HTMLUListElement>({ items: issues, estimate: 40, key: (index) => issues[index].id, overscan: 3, block: 16 });
+  const presentOn = usePresentOn("issue");
   return (
     <ul ref={list} aria-label={label} className="near-rows" style={flowStyle}>
       {drawn.map((at, k) => (
-        <IssueRow key={at.key} issue={issues[at.index]} onOpen={onOpen} onChange={onChange} index={at.index} measure={virtual.measureElement} before={k === 0 ? before : undefined} />
+        <IssueRow
+          key={at.key}
+          issue={issues[at.index]}
+          onOpen={onOpen}
+          onChange={onChange}
+          index={at.index}
+          measure={virtual.measureElement}
+          before={k === 0 ? before : undefined}
+          present={presentOn(issues[at.index].id)}
+        />
       ))}
     </ul>
   );
@@ -160,10 +170,15 @@ type RowProps = {
   measure?: (el: HTMLElement | null) => void;
   /** The first row drawn: the space above it. */
   before?: number;
+  /**
+   * The other members who have the issue open, read by the list for all its rows; without it the row
+   * reads them itself.
+   */
+  present?: readonly string[];
 };
 
 // Rows already drawn stay as they are while further pages arrive.
-export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: changeIssue, index, measure, before }: RowProps) {
+export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: changeIssue, index, measure, before, present }: RowProps) {
   const { members, self } = useIssueSection();
   const onChange = (change: RowChange) => changeIssue(issue, change);
   const now = new Date();
@@ -184,7 +199,7 @@ export const IssueRow = memo(function IssueRow({ issue, onOpen, onChange: change
       <button type="button" onClick={() => onOpen(issue)} className="min-w-0 flex-1 truncate text-start text-ui text-ink @max-[44em]/view:order-last @max-[44em]/view:basis-full @max-[44em]/view:whitespace-normal @max-[44em]/view:[overflow-wrap:anywhere]">
         <bdi>{issue.title}</bdi>
       </button>
-      <PresenceFaces item={{ kind: "issue", id: issue.id }} members={members} />
+      {present === undefined ? <PresenceFaces item={{ kind: "issue", id: issue.id }} members={members} /> : present.length > 0 && <FacesOf ids={present} members={members} />}
       {issue.subIssues.total > 0 && (
         <span data-sub-issues className="inline-flex items-center gap-1 text-body-sm text-mute">
           <ProgressPie done={issue.subIssues.done} total={issue.subIssues.total} label="Sub-issues done" />

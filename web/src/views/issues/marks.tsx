@@ -98,8 +98,15 @@ function sized(size: number) {
   return size === 14 ? undefined : { width: size, height: size };
 }
 
-/** The status's ring: dashed for the backlog, filled by a quarter or three while under way, a disc when closed. */
+/**
+ * The status's ring: dashed for the backlog, filled by a quarter or three while under way, a disc when
+ * closed. `statusMark` makes it by a call, with no component of its own, for a long list's rows.
+ */
 export function StatusIcon({ status, size = 14 }: { status: IssueStatus; size?: number }) {
+  return statusMark(status, size);
+}
+
+export function statusMark(status: IssueStatus, size = 14) {
   return <span role="img" aria-label={STATUS_WORDS[status]} data-status={status} style={sized(size)} className={`mark mark-status-${status}`} />;
 }
 
@@ -132,6 +139,10 @@ export function ProjectStatusIcon({ status, size = 14 }: { status: ProjectStatus
 
 /** Three flat dashes for none, a square with "!" for urgent, else three bars with 3, 2 or 1 lit. */
 export function PriorityIcon({ priority, size = 14 }: { priority: Priority; size?: number }) {
+  return priorityMark(priority, size);
+}
+
+export function priorityMark(priority: Priority, size = 14) {
   return <span role="img" aria-label={PRIORITY_WORDS[priority]} data-priority={priority} style={sized(size)} className={`mark mark-priority-${priority}`} />;
 }
 

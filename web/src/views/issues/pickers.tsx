@@ -8,16 +8,18 @@ import { pictureAddress } from "../../lib/files";
 import { ideasApi } from "../../api/ideas";
 import { projectsApi } from "../../api/projects";
 import { issuesApi } from "../../api/issues";
-import { PriorityIcon, PROJECT_STATUS_WORDS, ProjectStatusIcon, StatusIcon } from "./marks";
+import { priorityMark, PriorityIcon, PROJECT_STATUS_WORDS, ProjectStatusIcon, statusMark, StatusIcon } from "./marks";
 import { dayWords, dueOptions, ideasCount, membersInOrder, parentChoicesFilter, PRIORITIES, PRIORITY_WORDS, STATUS_WORDS, STATUSES, type IssueStatus } from "../../domains/issues/rules";
 
 export type Look = "bare" | "chip" | "row";
 
 const NOBODY = "none";
 
-// What a chip or row trigger reads: the icon and the value, or "Add " and the label when empty.
-function Shown({ look, label, icon, text }: { look: Look; label: string; icon?: ReactNode; text: string | null }) {
-  if (look === "bare") return <>{icon ?? <Icon name="plus" size={14} />}</>;
+// What a chip or row trigger reads: the icon and the value, or "Add " and the label when empty. Made by
+// a call rather than as a component of its own, as are the marks and faces in it: a long list makes
+// three triggers in every row as it scrolls.
+function shown({ look, label, icon, text }: { look: Look; label: string; icon?: ReactNode; text: string | null }): ReactNode {
+  if (look === "bare") return icon ?? <Icon name="plus" size={14} />;
   return (
     <>
       {icon}
@@ -30,24 +32,46 @@ function Shown({ look, label, icon, text }: { look: Look; label: string; icon?: 
 const STATUS_CHOICES = STATUSES.map((s) => ({ value: s, label: STATUS_WORDS[s], icon: <StatusIcon status={s} /> }));
 const PRIORITY_CHOICES = PRIORITIES.map((p) => ({ value: p, label: PRIORITY_WORDS[p], icon: <PriorityIcon priority={p} /> }));
 
+// A bare trigger shows its mark alone, named by the value it stands for.
+const bareName = (look: Look, name: string) => (look === "bare" ? name : undefined);
+
+// A picker of one of a few values, each with its mark and its words.
+function markPicker<V extends string>(at: { label: string; placeholder: string; look: Look; value: V; onChange: (value: V) => void; choices: readonly Choice<V>[]; words: string; mark: ReactNode }) {
+  const { label, look, words, mark } = at;
+  return (
+    <ChoicePicker label={label} placeholder={at.placeholder} look={look} value={at.value} onChange={at.onChange} choices={at.choices} pictured={bareName(look, words)} trigger={shown({ look, label, icon: mark, text: words })} />
+  );
+}
+
 export function StatusPicker({ value, onChange, look }: { value: IssueStatus; onChange: (status: IssueStatus) => void; look: Look }) {
-  return <ChoicePicker label="Status" placeholder="Change status…" look={look} value={value} onChange={onChange} choices={STATUS_CHOICES} trigger={<Shown look={look} label="Status" icon={<StatusIcon status={value} />} text={STATUS_WORDS[value]} />} />;
+  return markPicker({ label: "Status", placeholder: "Change status…", look, value, onChange, choices: STATUS_CHOICES, words: STATUS_WORDS[value], mark: statusMark(value) });
 }
 
 export function PriorityPicker({ value, onChange, look }: { value: Priority; onChange: (priority: Priority) => void; look: Look }) {
-  return <ChoicePicker label="Priority" placeholder="Set priority…" look={look} value={value} onChange={onChange} choices={PRIORITY_CHOICES} trigger={<Shown look={look} label="Priority" icon={<PriorityIcon priority={value} />} text={PRIORITY_WORDS[value]} />} />;
+  return markPicker({ label: "Priority", placeholder: "Set priority…", look, value, onChange, choices: PRIORITY_CHOICES, words: PRIORITY_WORDS[value], mark: priorityMark(value) });
 }
 
 type Words = { label: string; placeholder: string; empty: string };
 const ASSIGNEE: Words = { label: "Assignee", placeholder: "Assign to…", empty: "No assignee" };
 
-function Face({ member }: { member: Member }) {
-  return <Avatar name={member.name} tintKey={member.userId} picture={pictureAddress(member.userId, member.pictureAt)} size="xs" />;
+const face = (member: Member) => <Avatar name={member.name} tintKey={member.userId} picture={pictureAddress(member.userId, member.pictureAt)} size="xs" />;
+
+// A member picker's choices, made once for each list of members, signed-in member and words: a long
+// list draws a picker in every row.
+const memberChoices = new WeakMap<readonly Member[], Map<string, Choice[]>>();
+
+function choicesOf(members: readonly Member[], self: string | null, words: Words): Choice[] {
+  let made = memberChoices.get(members);
+  if (!made) memberChoices.set(members, (made = new Map()));
+  const key = `${self ?? ""}\n${words.empty}`;
+  let choices = made.get(key);
+  if (!choices) made.set(key, (choices = [{ value: NOBODY, label: words.empty }, ...membersInOrder(members, self).map((m) => ({ value: m.userId, label: m.name, icon: face(m) }))]));
+  return choices;
 }
 
 /** A member picker: the assignee of an issue, the lead of a project. */
 export function AssigneePicker({ words = ASSIGNEE, value, members, self, onChange, look }: { words?: Words; value: string | null; members: readonly Member[]; self: string | null; onChange: (id: string | null) => void; look: Look }) {
-  const choices: Choice[] = [{ value: NOBODY, label: words.empty }, ...membersInOrder(members, self).map((m) => ({ value: m.userId, label: m.name, icon: <Face member={m} /> }))];
+  const choices = choicesOf(members, self, words);
   const chosen = members.find((m) => m.userId === value) ?? null;
   return (
     <ChoicePicker
@@ -58,7 +82,8 @@ export function AssigneePicker({ words = ASSIGNEE, value, members, self, onChang
       onChange={(v) => onChange(v === NOBODY ? null : v)}
       choices={choices}
       title={look === "bare" && chosen ? chosen.name : undefined}
-      trigger={<Shown look={look} label={words.label} icon={chosen ? <Face member={chosen} /> : <Icon name="leads" size={14} />} text={chosen?.name ?? null} />}
+      pictured={bareName(look, chosen?.name ?? "")}
+      trigger={shown({ look, label: words.label, icon: chosen ? face(chosen) : <Icon name="leads" size={14} />, text: chosen?.name ?? null })}
     />
   );
 }
@@ -78,7 +103,7 @@ export function DuePicker({ words = DUE, value, onChange, look }: { words?: Word
       value={chosen}
       onChange={(key) => onChange(key === NOBODY ? null : (options.find((o) => o.key === key)?.day ?? null))}
       choices={choices}
-      trigger={<Shown look={look} label={words.label} icon={<Icon name="calendar" size={14} />} text={value ? dayWords(value) : null} />}
+      trigger={shown({ look, label: words.label, icon: <Icon name="calendar" size={14} />, text: value ? dayWords(value) : null })}
     />
   );
 }
@@ -95,7 +120,7 @@ export function LabelsPicker({ value, labels, onChange, onCreate, look }: { valu
       onChange={onChange}
       onCreate={onCreate}
       choices={choices}
-      trigger={<Shown look={look} label="Labels" icon={<Icon name="tag" size={14} />} text={value.length > 0 ? value.map((l) => l.name).join(", ") : null} />}
+      trigger={shown({ look, label: "Labels", icon: <Icon name="tag" size={14} />, text: value.length > 0 ? value.map((l) => l.name).join(", ") : null })}
     />
   );
 }
@@ -113,7 +138,7 @@ export function ProjectPicker({ value, onChange, look }: { value: ProjectBrief |
       value={value?.id ?? NOBODY}
       onChange={(id) => onChange(all.find((p) => p.id === id) ?? null)}
       choices={choices}
-      trigger={<Shown look={look} label="Project" icon={value ? <ProjectStatusIcon status={value.status} /> : <Icon name="folder" size={14} />} text={value?.name ?? null} />}
+      trigger={shown({ look, label: "Project", icon: value ? <ProjectStatusIcon status={value.status} /> : <Icon name="folder" size={14} />, text: value?.name ?? null })}
     />
   );
 }
@@ -131,7 +156,7 @@ export function ParentPicker({ value, issueId, onChange, look }: { value: IssueB
       value={value?.id ?? NOBODY}
       onChange={(id) => onChange(all.find((i) => i.id === id) ?? null)}
       choices={choices}
-      trigger={<Shown look={look} label="Parent issue" icon={value ? <StatusIcon status={value.status} /> : undefined} text={value ? `#${value.number}` : null} />}
+      trigger={shown({ look, label: "Parent issue", icon: value ? <StatusIcon status={value.status} /> : undefined, text: value ? `#${value.number}` : null })}
     />
   );
 }
@@ -149,7 +174,7 @@ export function IdeasPicker({ value, onChange, look }: { value: readonly IdeaLin
       value={value.map((i) => i.id)}
       onChange={(ids) => onChange(ids.map((id) => all.find((i) => i.id === id)).filter((i) => i !== undefined))}
       choices={all.map((i) => ({ value: i.id, label: i.title }))}
-      trigger={<Shown look={look} label="Ideas" icon={<Icon name="content" size={14} />} text={value.length > 0 ? ideasCount(value.length) : null} />}
+      trigger={shown({ look, label: "Ideas", icon: <Icon name="content" size={14} />, text: value.length > 0 ? ideasCount(value.length) : null })}
     />
   );
 }
@@ -157,7 +182,7 @@ export function IdeasPicker({ value, onChange, look }: { value: readonly IdeaLin
 export function ProjectStatusPicker({ value, onChange, look }: { value: ProjectStatus; onChange: (status: ProjectStatus) => void; look: Look }) {
   const statuses = Object.keys(PROJECT_STATUS_WORDS) as ProjectStatus[];
   const choices = statuses.map((s) => ({ value: s, label: PROJECT_STATUS_WORDS[s], icon: <ProjectStatusIcon status={s} /> }));
-  return <ChoicePicker label="Status" placeholder="Change status…" look={look} value={value} onChange={onChange} choices={choices} trigger={<Shown look={look} label="Status" icon={<ProjectStatusIcon status={value} />} text={PROJECT_STATUS_WORDS[value]} />} />;
+  return <ChoicePicker label="Status" placeholder="Change status…" look={look} value={value} onChange={onChange} choices={choices} trigger={shown({ look, label: "Status", icon: <ProjectStatusIcon status={value} />, text: PROJECT_STATUS_WORDS[value] })} />;
 }
 
 // An idea's title as the picker lists it: its first line without heading marks.
