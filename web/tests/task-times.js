@@ -6,11 +6,11 @@
 // callback; within the editor's update, each plugin's state, view, decorations and appended or held
 // back transactions by the plugin's key, and the view's own steps (its blocks matched and redrawn, the
 // selection, the plugins' views, the scroll); in a room, the shared document's write of each change,
-// its transactions and their events; and the page's DOM changes by kind and target, each of which may cost the engine style and
-// layout again. `window.__prof.dump()` answers the 40 largest sums, in milliseconds, with their
-// counts, then the 15 commonest changes. Running it again starts the sums afresh, and follows the
-// editor in `window.__profEditor` when it is another. A callback that runs inside another is counted
-// in both.
+// its transactions and their events; and the page's DOM changes by kind and target, each of which may
+// cost the engine style and layout again. `window.__prof.dump()` answers the 40 largest sums, in
+// milliseconds, with their counts, then the 15 commonest changes. Running it again starts the sums
+// afresh, and follows the editor in `window.__profEditor` when it is another. A callback that runs
+// inside another is counted in both.
 (() => {
   const w = window;
   if (w.__prof) {

@@ -9,9 +9,8 @@ const SHOWN = 3;
 
 /** Up to three faces of the other members who have the item open, then "+N". */
 export function PresenceFaces({ item, members }: { item: { kind: string; id: string }; members: readonly Member[] }) {
-  useEffect(() => holdPresences(), []);
-  const list = usePresences();
-  return <FacesOf ids={othersOn(list, item, signedInMember())} members={members} />;
+  const presentOn = usePresentOn(item.kind);
+  return <FacesOf ids={presentOn(item.id)} members={members} />;
 }
 
 const NOBODY: readonly string[] = [];
