@@ -674,8 +674,11 @@ Delays delays_of(const std::vector<double>& delays) { return {percentile(delays,
 // script, style and layout run), and the program's own.
 struct Cpu {
   double web = 0, thread = 0, main = 0;
-  Cpu operator-(const Cpu& o) const { return {web - o.web, thread - o.thread, main - o.main}; }
-  Cpu operator/(double n) const { return {web / n, thread / n, main / n}; }
+  // Of the main thread's, what ran from just before the save the last key set going (600 ms after it)
+  // to the end: the save, the reads it sets off and what they draw.
+  double after_the_save = 0;
+  Cpu operator-(const Cpu& o) const { return {web - o.web, thread - o.thread, main - o.main, after_the_save - o.after_the_save}; }
+  Cpu operator/(double n) const { return {web / n, thread / n, main / n, after_the_save / n}; }
 };
 
 // The CPU a key took, each round's and their median: from the first key until all the keys set
@@ -778,10 +781,16 @@ Cpu cpu_a_key(Keyboard& keys, const Processes& processes, const std::function<vo
     std::this_thread::sleep_until(start + k * key_gap);
     keys.type();
   }
+  const auto save_at = (cpu_keys - 1) * key_gap + 550ms;
+  std::this_thread::sleep_until(start + save_at);
+  const auto before_the_save = processes.cpu();
   std::this_thread::sleep_until(start + span);
   const auto done = processes.cpu();
   after();
-  return ((done - at) - (at - idle)) / cpu_keys;
+  auto cpu = ((done - at) - (at - idle)) / cpu_keys;
+  const double share = std::chrono::duration<double>(span - save_at) / std::chrono::duration<double>(span);
+  cpu.after_the_save = ((done.thread - before_the_save.thread) - (at.thread - idle.thread) * share) / cpu_keys;
+  return cpu;
 }
 
 // With WINDOW_PROFILE naming a script (web/tests/task-times.js), the script is run in the page before
@@ -848,7 +857,7 @@ void beside_plain_prosemirror(WebDriver& page, Keyboard& keys, unsigned long win
       for (const auto& one : cpu->rounds) values.push_back(one.*of);
       return median_of(values);
     };
-    cpu->median = {median(&Cpu::web), median(&Cpu::thread), median(&Cpu::main)};
+    cpu->median = {median(&Cpu::web), median(&Cpu::thread), median(&Cpu::main), median(&Cpu::after_the_save)};
   }
   if (std::getenv("WINDOW_DEBUG"))
     std::fprintf(stderr, "%s: %s\n", name, page.script("const el = " + editor + "; return el.innerText.slice(0, 60);").dump().c_str());
@@ -1262,6 +1271,7 @@ void BM_window_on_screen(benchmark::State& state) {
         };
         cpu_line("the web process's", &Cpu::web);
         cpu_line("its main thread's", &Cpu::thread);
+        cpu_line("its main thread's, from the save on,", &Cpu::after_the_save);
         cpu_line("the program's", &Cpu::main);
       };
       if (measures("keys") || measures("floor")) {
