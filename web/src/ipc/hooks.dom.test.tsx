@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { act } from "react";
 import type { Root } from "react-dom/client";
+import { useEffect, useState } from "react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { emitForTests } from "./bridge";
 import { useLoad, usePaged, useSetting, type LoadState, type Page, type PagedState } from "./hooks";
@@ -67,9 +68,108 @@ describe("the paged hook", () => {
     await settle();
     expect(asked).toEqual([null, "p2"]);
   });
+
+  it("leaves the list it shows undrawn when a notice's read answers the same rows, and draws a changed or asked-for one", async () => {
+    let rows: Item[] = [{ id: "a" }, { id: "b" }];
+    let draws = 0;
+    const seen: { state: PagedState<Item>; reload: () => Promise<void> } = { state: { state: "loading" }, reload: async () => {} };
+    function Probe() {
+      const [state, , reload] = usePaged(async () => ({ items: rows.map((r) => ({ ...r })), next: null }), "list", { id: (item) => item.id, topics: ["ideas"] });
+      draws += 1;
+      seen.state = state;
+      seen.reload = reload;
+      return null;
+    }
+    act(() => root.render(<Probe />));
+    await settle();
+    const first = seen.state;
+    const drawn = draws;
+    act(() => emitForTests("monitor-changed", ["ideas"]));
+    await settle();
+    expect(seen.state).toBe(first);
+    expect(draws).toBe(drawn);
+    rows = [{ id: "a" }, { id: "c" }];
+    act(() => emitForTests("monitor-changed", ["ideas"]));
+    await settle();
+    expect(seen.state).toMatchObject({ items: [{ id: "a" }, { id: "c" }] });
+    const changed = seen.state;
+    await act(async () => seen.reload());
+    expect(seen.state).not.toBe(changed);
+    expect(seen.state).toEqual(changed);
+  });
 });
 
 describe("the load hook", () => {
+  // A view that shows something over its data until a new read of it comes, as the panels that show
+  // a link at once until the list is read again.
+  function mountOverlaid(fetch: () => Promise<{ n: number; tags: string[] }>) {
+    const seen = {
+      state: { state: "loading" } as LoadState<{ n: number; tags: string[] }>,
+      overlay: null as string | null,
+      draws: 0,
+      reload: async () => {},
+      lay: (_: string) => {},
+    };
+    function Probe() {
+      const [state, reload] = useLoad(fetch, "item", { topics: ["settings"] });
+      const [overlay, setOverlay] = useState<string | null>(null);
+      useEffect(() => setOverlay(null), [state]);
+      seen.draws += 1;
+      Object.assign(seen, { state, overlay, reload, lay: setOverlay });
+      return null;
+    }
+    act(() => root.render(<Probe />));
+    return seen;
+  }
+
+  it("keeps the object it shows, drawing nothing, when a notice's read answers equal data, and draws a changed one", async () => {
+    let answer = { n: 1, tags: ["x"] };
+    const seen = mountOverlaid(async () => structuredClone(answer));
+    await settle();
+    const first = seen.state;
+    act(() => seen.lay("a link shown at once"));
+    const drawn = seen.draws;
+    act(() => emitForTests("monitor-changed", ["settings"]));
+    await settle();
+    expect(seen.state).toBe(first);
+    expect(seen.draws).toBe(drawn);
+    expect(seen.overlay).toBe("a link shown at once");
+    answer = { n: 1, tags: ["x", "y"] };
+    act(() => emitForTests("monitor-changed", ["settings"]));
+    await settle();
+    expect(seen.state).toEqual({ state: "ready", data: { n: 1, tags: ["x", "y"] } });
+    expect(seen.overlay).toBeNull();
+  });
+
+  it("hands a new object to a reload the view asks for, even when equal, so what it showed over the data goes", async () => {
+    const notice = deferred<{ n: number; tags: string[] }>();
+    let reads = 0;
+    const seen = mountOverlaid(async () => {
+      reads += 1;
+      return reads === 3 ? notice.promise : { n: 1, tags: [] };
+    });
+    await settle();
+    const first = seen.state;
+    act(() => seen.lay("an edit not saved"));
+    await act(async () => seen.reload());
+    expect(seen.state).not.toBe(first);
+    expect(seen.state).toEqual(first);
+    expect(seen.overlay).toBeNull();
+    // Asked for while a notice's read is under way: the read after it is drawn, equal or not.
+    act(() => seen.lay("another edit"));
+    act(() => emitForTests("monitor-changed", ["settings"]));
+    const shown = seen.state;
+    let reloading: Promise<void> = Promise.resolve();
+    act(() => {
+      reloading = seen.reload();
+    });
+    notice.resolve({ n: 1, tags: [] });
+    await act(async () => reloading);
+    expect(reads).toBe(4);
+    expect(seen.state).not.toBe(shown);
+    expect(seen.overlay).toBeNull();
+  });
+
   it("drops a result that arrives for a key the view no longer shows", async () => {
     const answers = new Map<string, Deferred<string>>([
       ["a", deferred()],

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { Coalescer, joinPages, LoadCache } from "./hooks";
+import { Coalescer, joinPages, LoadCache, sameData } from "./hooks";
 
 describe("fetch coalescing", () => {
   it("runs one fetch at a time and shares one further run among requests made meanwhile", async () => {
@@ -66,5 +66,23 @@ describe("joined pages", () => {
       (item) => item.id,
     );
     expect(joined).toEqual({ state: "ready", items: [{ id: "a", v: 1 }, { id: "b", v: 1 }, { id: "c", v: 2 }], next: null, total: 4 });
+  });
+});
+
+describe("the same data", () => {
+  it.each([
+    ["equal nested objects and arrays", { a: [1, { b: "x", c: null }], d: true }, { d: true, a: [1, { b: "x", c: null }] }, true],
+    ["a value changed deep down", { a: [1, { b: "x" }] }, { a: [1, { b: "y" }] }, false],
+    ["a key more", { a: 1 }, { a: 1, b: undefined }, false],
+    ["an item more", [1, 2], [1, 2, 3], false],
+    ["an array beside an object of its keys", [1], { 0: 1 }, false],
+    ["equal dates", new Date(5), new Date(5), true],
+    ["other dates", new Date(5), new Date(6), false],
+    ["NaN beside NaN", NaN, NaN, true],
+    ["0 beside an empty text", 0, "", false],
+    ["two maps of the same entries (not read by content)", new Map([["a", 1]]), new Map([["a", 1]]), false],
+  ])("%s", (_, a, b, same) => {
+    expect(sameData(a, b)).toBe(same);
+    expect(sameData(b, a)).toBe(same);
   });
 });

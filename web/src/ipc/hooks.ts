@@ -74,6 +74,33 @@ export class Coalescer {
   }
 }
 
+/**
+ * Whether two answers read from the back end hold the same data: plain objects, arrays, dates and
+ * primitives compared by content. Anything else (a map, a class's object) is the same only as itself.
+ */
+export function sameData(a: unknown, b: unknown): boolean {
+  if (Object.is(a, b)) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (!sameData(a[i], b[i])) return false;
+    return true;
+  }
+  if (a instanceof Date || b instanceof Date) return a instanceof Date && b instanceof Date && a.getTime() === b.getTime();
+  const plain = (o: object) => {
+    const proto = Object.getPrototypeOf(o);
+    return proto === Object.prototype || proto === null;
+  };
+  if (Array.isArray(b) || !plain(a) || !plain(b)) return false;
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  for (const key of keys) {
+    if (!Object.prototype.hasOwnProperty.call(b, key)) return false;
+    if (!sameData((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key])) return false;
+  }
+  return true;
+}
+
 function keyText(key: unknown): string {
   return typeof key === "string" ? key : JSON.stringify(key ?? null);
 }
@@ -95,7 +122,12 @@ export type LoadOptions<T> = { topics: readonly Topic[]; quiet?: boolean; cache?
 
 type Held<T> = { key: string; state: LoadState<T>; fromCache: boolean };
 
-/** Fetches what a view shows, again on matching change notices; answers [state, reload, from cache]. */
+/**
+ * Fetches what a view shows, again on matching change notices; answers [state, reload, from cache].
+ * A read set off by a notice that answers what is already shown keeps the object shown, so the view
+ * is not drawn again; a read the view asks for itself (`reload`) always hands it a new object, which
+ * a view may rely on to drop what it showed over the data.
+ */
 export function useLoad<T>(
   fetcher: () => Promise<T>,
   key: unknown,
@@ -125,11 +157,15 @@ export function useLoad<T>(
   // One coalescer per key, so a fetch for an old key never delays the new one.
   const coalescers = useRef(new Map<string, Coalescer>());
   const retryRef = useRef<() => void>(() => {});
+  // Whether a read asked for by the view is still to begin: that read is drawn even when it is equal.
+  const owed = useRef(true);
 
   const coalescer = useCallback((forKey: string): Coalescer => {
     let found = coalescers.current.get(forKey);
     if (!found) {
       found = new Coalescer(async () => {
+        const draw = owed.current;
+        owed.current = false;
         let outcome: { ok: true; data: T } | { ok: false; error: string };
         try {
           outcome = { ok: true, data: await fetcherRef.current() };
@@ -138,13 +174,15 @@ export function useLoad<T>(
         }
         if (keyRef.current !== forKey) return;
         const { quiet: isQuiet, cache: store } = optionsRef.current;
+        const before = heldRef.current;
         if (outcome.ok) {
-          store?.set(forKey, outcome.data);
           setFailed(retryRef.current, false);
+          const shown = before.key === forKey && before.state.state === "ready" && !before.fromCache ? before.state.data : undefined;
+          if (!draw && shown !== undefined && sameData(shown, outcome.data)) return;
+          store?.set(forKey, outcome.data);
           update({ key: forKey, state: { state: "ready", data: outcome.data }, fromCache: false });
           return;
         }
-        const before = heldRef.current;
         if (isQuiet && before.key === forKey && before.state.state === "ready") return;
         if (!isQuiet) report(outcome.error);
         setFailed(retryRef.current, true);
@@ -155,7 +193,11 @@ export function useLoad<T>(
     return found;
   }, [update]);
 
-  const reload = useCallback(() => coalescer(keyRef.current).request(), [coalescer]);
+  const reload = useCallback(() => {
+    owed.current = true;
+    return coalescer(keyRef.current).request();
+  }, [coalescer]);
+  const refresh = useCallback(() => void coalescer(keyRef.current).request(), [coalescer]);
 
   retryRef.current = useCallback(() => {
     if (heldRef.current.state.state !== "failed") return;
@@ -175,7 +217,7 @@ export function useLoad<T>(
     return () => setFailed(retry, false);
   }, []);
 
-  useChanges(() => void reload(), topics);
+  useChanges(refresh, topics);
 
   const shown = held.key === k ? held : initial();
   return [shown.state, reload, shown.fromCache];
@@ -210,7 +252,10 @@ export function joinPages<I>(pages: Page<I>[], id: (item: I) => string): PagedSt
   };
 }
 
-/** A list loaded page by page; answers [state, more(cursor), reload]. */
+/**
+ * A list loaded page by page; answers [state, more(cursor), reload]. As with `useLoad`, a read set off
+ * by a notice that answers the list shown leaves it as it is, and `reload` always draws its answer.
+ */
 export function usePaged<I>(
   load: (cursor: Cursor) => Promise<Page<I>>,
   key: unknown,
@@ -218,6 +263,8 @@ export function usePaged<I>(
 ): [PagedState<I>, (cursor: Cursor) => void, () => Promise<void>] {
   const k = keyText(key);
   const [held, setHeld] = useState<{ key: string; state: PagedState<I> }>({ key: k, state: { state: "loading" } });
+  const heldRef = useRef(held);
+  const owed = useRef(true);
   const keyRef = useRef(k);
   keyRef.current = k;
   const loadRef = useRef(load);
@@ -235,9 +282,14 @@ export function usePaged<I>(
     return next;
   }, []);
 
-  const show = useCallback((forKey: string, state: PagedState<I>) => setHeld({ key: forKey, state }), []);
+  const show = useCallback((forKey: string, state: PagedState<I>) => {
+    heldRef.current = { key: forKey, state };
+    setHeld(heldRef.current);
+  }, []);
 
   const reloadWork = useCallback(async () => {
+    const draw = owed.current;
+    owed.current = false;
     const forKey = keyRef.current;
     const before = pagesRef.current.key === forKey ? pagesRef.current.pages : null;
     const wanted = Math.max(1, before?.length ?? 0);
@@ -260,12 +312,19 @@ export function usePaged<I>(
     if (keyRef.current !== forKey) return;
     pagesRef.current = { key: forKey, pages };
     setFailed(retryRef.current, false);
-    show(forKey, joinPages(pages, idRef.current));
+    const joined = joinPages(pages, idRef.current);
+    const shown = heldRef.current;
+    if (!draw && shown.key === forKey && sameData(shown.state, joined)) return;
+    show(forKey, joined);
   }, [show]);
 
   const reloads = useRef(new Coalescer(() => enqueue(reloadWork)));
 
-  const reload = useCallback(() => reloads.current.request(), []);
+  const reload = useCallback(() => {
+    owed.current = true;
+    return reloads.current.request();
+  }, []);
+  const refresh = useCallback(() => void reloads.current.request(), []);
 
   const more = useCallback(
     (cursor: Cursor) => {
@@ -298,9 +357,9 @@ export function usePaged<I>(
   );
 
   retryRef.current = useCallback(() => {
-    setHeld((now) => (now.state.state === "failed" ? { key: keyRef.current, state: { state: "loading" } } : now));
+    if (heldRef.current.state.state === "failed") show(keyRef.current, { state: "loading" });
     void reload();
-  }, [reload]);
+  }, [reload, show]);
 
   useEffect(() => {
     if (pagesRef.current.key !== k) pagesRef.current = { key: k, pages: null };
@@ -312,7 +371,7 @@ export function usePaged<I>(
     return () => setFailed(retry, false);
   }, []);
 
-  useChanges(() => void reload(), topics);
+  useChanges(refresh, topics);
 
   const state: PagedState<I> = held.key === k ? held.state : { state: "loading" };
   return [state, more, reload];
