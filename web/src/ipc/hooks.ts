@@ -178,7 +178,10 @@ export function useLoad<T>(
         if (outcome.ok) {
           setFailed(retryRef.current, false);
           const shown = before.key === forKey && before.state.state === "ready" && !before.fromCache ? before.state.data : undefined;
-          if (!draw && shown !== undefined && sameData(shown, outcome.data)) return;
+          if (!draw && shown !== undefined && sameData(shown, outcome.data)) {
+            store?.set(forKey, shown);
+            return;
+          }
           store?.set(forKey, outcome.data);
           update({ key: forKey, state: { state: "ready", data: outcome.data }, fromCache: false });
           return;
