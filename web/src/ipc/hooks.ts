@@ -157,15 +157,15 @@ export function useLoad<T>(
   // One coalescer per key, so a fetch for an old key never delays the new one.
   const coalescers = useRef(new Map<string, Coalescer>());
   const retryRef = useRef<() => void>(() => {});
-  // Whether a read asked for by the view is still to begin: that read is drawn even when it is equal.
-  const owed = useRef(true);
+  // The keys whose read the view asked for and that is still to begin: that read is drawn even when
+  // it answers equal data.
+  const owed = useRef(new Set<string>());
 
   const coalescer = useCallback((forKey: string): Coalescer => {
     let found = coalescers.current.get(forKey);
     if (!found) {
       found = new Coalescer(async () => {
-        const draw = owed.current;
-        owed.current = false;
+        const draw = owed.current.delete(forKey);
         let outcome: { ok: true; data: T } | { ok: false; error: string };
         try {
           outcome = { ok: true, data: await fetcherRef.current() };
@@ -197,7 +197,7 @@ export function useLoad<T>(
   }, [update]);
 
   const reload = useCallback(() => {
-    owed.current = true;
+    owed.current.add(keyRef.current);
     return coalescer(keyRef.current).request();
   }, [coalescer]);
   const refresh = useCallback(() => void coalescer(keyRef.current).request(), [coalescer]);
