@@ -8,7 +8,10 @@
 //   cpu_ms           the CPU time of all the application's threads during the call (by its process
 //                    clock, so that a thread that ends meanwhile is counted), beside the CPU
 //                    time of both answers read straight into plain structs in a fresh process
-//                    (plain_read/, the best of three; target: at most 1.25 times it); beside the same
+//                    (plain_read/, the best of three; target: at most 1.25 times it), its texts mapped
+//                    so that its allocator starts cold, and beside the same read of texts read into
+//                    strings first, whose allocator the files' reading has warmed (plain_heap_read:
+//                    its vectors grow into pages already faulted in); beside the same
 //                    read with both answers received at once by a bare libcurl from the same fake,
 //                    each read once whole (plain_fetched_read) and as it arrives (plain_streamed_read):
 //                    what receiving the texts adds at its plainest; and
@@ -246,14 +249,18 @@ std::optional<PlainRead> best_plain_read(const Answers& answers, const TempHome&
   return best;
 }
 
-// The floor's CPU time: both answers read straight into plain structs from texts already in memory.
-std::optional<PlainRead> plain_read(const Answers& answers) {
+// The floor's CPU time: both answers read straight into plain structs from texts already in memory,
+// mapped from files so that the allocator starts cold; with "--through-heap" the files are read into
+// strings first, which leaves the allocator warm (what this floor measured before).
+std::optional<PlainRead> plain_read(const Answers& answers, std::optional<std::string> mode = std::nullopt) {
   TempHome files;
   const auto leads = files.path() / "leads.json";
   const auto candidates = files.path() / "candidates.json";
   std::ofstream(leads, std::ios::binary) << answers.leads;
   std::ofstream(candidates, std::ios::binary) << answers.candidates;
-  return best_plain_read(answers, files, {leads.string(), candidates.string()});
+  std::vector<std::string> args{leads.string(), candidates.string()};
+  if (mode) args.insert(args.begin(), *mode);
+  return best_plain_read(answers, files, args);
 }
 
 // The same read with both answers received, at once, by a bare libcurl from the same fake server:
@@ -311,7 +318,8 @@ void first_list_leads(benchmark::State& state) {
       return ms_since(from);
     });
     const auto plain = plain_read(answers);
-    if (!plain) return state.SkipWithError("the plain read of both answers failed");
+    const auto heap_plain = plain_read(answers, "--through-heap");
+    if (!plain || !heap_plain) return state.SkipWithError("the plain read of both answers failed");
     const auto fetched_plain = plain_fetched_read(answers, app.origin(), "--fetch");
     const auto streamed_plain = plain_fetched_read(answers, app.origin(), "--stream");
     if (!fetched_plain || !streamed_plain) return state.SkipWithError("the plain fetch and read of both answers failed");
@@ -330,6 +338,9 @@ void first_list_leads(benchmark::State& state) {
     state.counters["plain_read_cpu_ms"] = plain->cpu_ms;
     state.counters["plain_read_faults"] = plain->minor_faults;
     state.counters["cpu_per_plain_read"] = call_cpu_ms / plain->cpu_ms;  // target: at most 1.25
+    state.counters["plain_heap_read_cpu_ms"] = heap_plain->cpu_ms;
+    state.counters["plain_heap_read_faults"] = heap_plain->minor_faults;
+    state.counters["cpu_per_plain_heap_read"] = call_cpu_ms / heap_plain->cpu_ms;
     state.counters["plain_fetched_read_cpu_ms"] = fetched_plain->cpu_ms;
     state.counters["plain_fetched_read_faults"] = fetched_plain->minor_faults;
     state.counters["cpu_per_plain_fetched_read"] = call_cpu_ms / fetched_plain->cpu_ms;

@@ -1,6 +1,7 @@
 // The real executable's window, driven by WebDriver, where room runs short: a draft's long title in
 // the trail, the Preview hint under the window's top edge, and the sidebar in a window too short
-// for all its entries. Only the API server is a fake.
+// for all its entries, which scrolls under the pointer and keeps its place. Only the API server is a
+// fake.
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,68 @@ TEST(LookWindow, the_chosen_sidebar_entry_is_brought_into_view_in_an_820_pixel_t
   EXPECT_TRUE(eventually([&] { return wholly_shown(shown_part(page, chosen)); }, 10s)) << shown_part(page, chosen).dump();
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
   EXPECT_TRUE(page.screenshot(shots / "look-sidebar-window.png"));
+}
+
+TEST(LookWindow, the_sidebar_list_scrolls_under_the_pointer_and_keeps_its_place_as_the_view_is_used) {
+  if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
+  FakeApi fake;
+  route_status(fake, "o1");
+  TempHome home;
+  signed_in_home(home, fake, {.token = "tok-l", .org = "o1"});
+  window_size(home, 1280, 640);
+  const auto shots = screenshot_folder();
+  std::filesystem::create_directories(shots);
+  WebDriver page(quorvel_executable(), {}, home.env(), shots / "look-sidebar-wheel.driver.log");
+  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
+  ASSERT_TRUE(eventually([&] { return page.script("return innerHeight;").get<int>() <= 640; }, 10s));
+  page.painted();
+  const json list = page.script(R"(
+    const n = document.querySelector('nav[aria-label=Screens]');
+    const box = n.getBoundingClientRect();
+    const view = document.querySelector('#main').getBoundingClientRect();
+    return {x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2),
+            viewX: Math.round(view.left + view.width / 2), viewY: Math.round(view.top + view.height / 2),
+            room: n.scrollHeight - n.clientHeight};)");
+  ASSERT_GT(list["room"].get<int>(), 40) << "the list fits, so the window proves nothing: " << list.dump();
+  const int x = list["x"], y = list["y"], view_x = list["viewX"], view_y = list["viewY"];
+  const auto offset = [&] { return page.script("return document.querySelector('nav[aria-label=Screens]').scrollTop;").get<double>(); };
+
+  // The wheel over the list scrolls it to its end and back to its top, as a mouse's does.
+  page.point(x, y);
+  page.wheel(x, y, 2000);
+  EXPECT_TRUE(eventually([&] { return offset() >= list["room"].get<double>() - 1; }, 10s)) << offset();
+  ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
+  EXPECT_TRUE(page.screenshot(shots / "look-sidebar-wheeled-window.png"));
+  page.wheel(x, y, -2000);
+  EXPECT_TRUE(eventually([&] { return offset() <= 0.5; }, 10s)) << offset();
+  EXPECT_TRUE(eventually([&] { return wholly_shown(shown_part(page, "nav[aria-label=Screens] button")); }, 10s));
+
+  // Left part way down while the member goes on in the view, it stays where it was left, and the
+  // wheel over the view scrolls the view, not the list.
+  page.script("const n = document.querySelector('nav[aria-label=Screens]'); n.scrollTop = Math.round((n.scrollHeight - n.clientHeight) / 2); return null;");
+  page.painted();
+  const double left_at = offset();
+  ASSERT_GT(left_at, 0.5);
+  page.point(view_x, view_y);
+  page.wheel(view_x, view_y, 400);
+  page.painted();
+  page.painted();
+  EXPECT_DOUBLE_EQ(offset(), left_at);
+  // Meanwhile no box beside the view can scroll: each would be a layer of its own, which the engine
+  // composites again on every frame the view scrolls.
+  EXPECT_EQ(page.script(R"(
+    return [...document.querySelectorAll('body *')].filter((box) => !box.closest('#main')).filter((box) => {
+      const style = getComputedStyle(box);
+      return /auto|scroll/.test(style.overflowY + style.overflowX) && (box.scrollHeight > box.clientHeight || box.scrollWidth > box.clientWidth);
+    }).map((box) => box.getAttribute('aria-label') ?? box.className);)"),
+            json::array());
+  EXPECT_TRUE(page.screenshot(shots / "look-sidebar-left-window.png"));
+
+  // The keyboard's focus on the list's last entry brings it into view.
+  page.script("const rows = document.querySelectorAll('nav[aria-label=Screens] button'); rows[rows.length - 1].dataset.last = ''; rows[rows.length - 1].focus(); return null;");
+  EXPECT_TRUE(eventually([&] { return wholly_shown(shown_part(page, "nav[aria-label=Screens] [data-last]")); }, 10s))
+      << shown_part(page, "nav[aria-label=Screens] [data-last]").dump();
+  EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -304,6 +304,19 @@ void WebDriver::resize(int width, int height) {
   session_call("POST", "/window/rect", &rect);
 }
 
+void WebDriver::point(int x, int y) {
+  json request = {{"actions", json::array({{{"type", "pointer"}, {"id", "mouse"}, {"parameters", {{"pointerType", "mouse"}}},
+                                            {"actions", json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"origin", "viewport"}}})}}})}};
+  session_call("POST", "/actions", &request);
+}
+
+void WebDriver::wheel(int x, int y, int delta_y) {
+  json request = {{"actions", json::array({{{"type", "wheel"}, {"id", "wheel"},
+                                            {"actions", json::array({{{"type", "scroll"}, {"x", x}, {"y", y}, {"deltaX", 0},
+                                                                      {"deltaY", delta_y}, {"origin", "viewport"}}})}}})}};
+  session_call("POST", "/actions", &request);
+}
+
 json WebDriver::script(const std::string& body) {
   json request = {{"script", body}, {"args", json::array()}};
   return session_call("POST", "/execute/sync", &request);

@@ -64,6 +64,10 @@ class WebDriver {
   [[nodiscard]] ::testing::AssertionResult screenshot(const std::filesystem::path& file);
   // Sets the window's outer size, in logical pixels.
   void resize(int width, int height);
+  // Moves the pointer to a point of the view (CSS pixels from its top left), as a mouse does; and
+  // turns the wheel there by delta_y pixels (down when positive).
+  void point(int x, int y);
+  void wheel(int x, int y, int delta_y);
   // Runs a script in the page and answers its value.
   nlohmann::json script(const std::string& body);
   // As script, but null while the page is between two documents, where the driver finds no frame.

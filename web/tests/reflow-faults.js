@@ -23,7 +23,8 @@
   };
   // The part of the box that the boxes around it leave shown. A box that scrolls brings the part into
   // its own view (at most its own size); one that clips without scrolling cuts it. A two-way box's
-  // inside is reached by scrolling it.
+  // inside is reached by scrolling it, and a box that scrolls up and down only while in use
+  // (`data-scrolls-in-use`: the pointer over it or the focus in it) is one that scrolls.
   // A fixed box (a menu drawn over the window) is clipped by the window and by a transformed box
   // around it, not by the boxes between.
   const holdsFixed = (style) =>
@@ -39,7 +40,7 @@
       const c = up.getBoundingClientRect();
       if (style.overflowX === "auto" || style.overflowX === "scroll") [left, right] = [c.left, Math.min(c.right, c.left + right - left)];
       else if (style.overflowX !== "visible") [left, right] = [Math.max(left, c.left), Math.min(right, c.right)];
-      if (style.overflowY === "auto" || style.overflowY === "scroll") [top, bottom] = [c.top, Math.min(c.bottom, c.top + bottom - top)];
+      if (style.overflowY === "auto" || style.overflowY === "scroll" || up.hasAttribute("data-scrolls-in-use")) [top, bottom] = [c.top, Math.min(c.bottom, c.top + bottom - top)];
       else if (style.overflowY !== "visible") [top, bottom] = [Math.max(top, c.top), Math.min(bottom, c.bottom)];
     }
     if (fixed) [left, right, top, bottom] = [Math.max(left, 0), Math.min(right, innerWidth), Math.max(top, 0), Math.min(bottom, innerHeight)];

@@ -1,10 +1,13 @@
 // The floor of first_lead_list.bench.cpp's CPU: the lead list and the run candidates, the same bytes
 // the application is answered, read straight into plain structs of strings, optionals and vectors by
 // Boost.JSON's parser, in a process of its own started for it, as the application's first read is
-// the first of its process. The answers' files are read before the clock starts; the lists grow as
-// a plain vector grows.
+// the first of its process. The answers' files are mapped and faulted in before the clock starts,
+// which leaves the allocator as a fresh process has it; the lists grow as a plain vector grows.
+// --through-heap reads the files into strings instead, as this floor once did: freeing the growing
+// strings' buffers raises glibc's mmap threshold to 32 MiB and keeps the heap's freed pages, so the
+// vectors then grow into pages already faulted in, which a process receiving its first answers has not.
 //
-//   quorvel_plain_read LEADS_FILE CANDIDATES_FILE
+//   quorvel_plain_read [--through-heap] LEADS_FILE CANDIDATES_FILE
 //   quorvel_plain_read --fetch|--stream LEADS_URL CANDIDATES_URL
 //
 // prints "cpu_ms wall_ms leads candidates minor_faults" for the two reads together. With --fetch or
@@ -15,7 +18,11 @@
 
 #include <time.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <curl/curl.h>
@@ -198,7 +205,7 @@ template <class Item, Slot (*slot_of)(Item&, std::string_view)>
 using Parser = boost::json::basic_parser<Handler<Item, slot_of>>;
 
 template <class Item, Slot (*slot_of)(Item&, std::string_view)>
-bool read_into(const std::string& text, std::vector<Item>& items) {
+bool read_into(std::string_view text, std::vector<Item>& items) {
   Parser<Item, slot_of> parser(boost::json::parse_options{});
   parser.handler().items = &items;
   boost::json::error_code ec;
@@ -209,6 +216,18 @@ bool read_into(const std::string& text, std::vector<Item>& items) {
 std::string file_text(const char* path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file's text mapped and faulted in, no allocation made; empty when it cannot be mapped.
+std::string_view mapped_text(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st{};
+  void* at = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    at = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  ::close(fd);
+  return at == MAP_FAILED ? std::string_view() : std::string_view(static_cast<const char*>(at), std::size_t(st.st_size));
 }
 
 long minor_faults() {
@@ -300,15 +319,25 @@ double process_cpu_ms() {
 int main(int argc, char** argv) {
   const std::string_view mode = argc == 4 ? argv[1] : "";
   const bool fetching = mode == "--fetch" || mode == "--stream";
-  if (argc != 3 && !fetching) {
-    std::fprintf(stderr, "usage: %s LEADS_FILE CANDIDATES_FILE | --fetch|--stream LEADS_URL CANDIDATES_URL\n", argv[0]);
+  const bool through_heap = mode == "--through-heap";
+  if (argc != 3 && !fetching && !through_heap) {
+    std::fprintf(stderr, "usage: %s [--through-heap] LEADS_FILE CANDIDATES_FILE | --fetch|--stream LEADS_URL CANDIDATES_URL\n",
+                 argv[0]);
     return 2;
   }
   if (fetching) curl_global_init(CURL_GLOBAL_DEFAULT);
   std::string leads_text, candidates_text;
-  if (!fetching) {
-    leads_text = file_text(argv[1]);
-    candidates_text = file_text(argv[2]);
+  std::string_view leads_read, candidates_read;
+  if (through_heap) {
+    leads_text = file_text(argv[2]);
+    candidates_text = file_text(argv[3]);
+  } else if (!fetching) {
+    leads_read = mapped_text(argv[1]);
+    candidates_read = mapped_text(argv[2]);
+    if (leads_read.empty() || candidates_read.empty()) {
+      std::fprintf(stderr, "the answers' files could not be mapped\n");
+      return 1;
+    }
   }
   std::vector<PlainLead> leads;
   std::vector<PlainCandidate> candidates;
@@ -326,8 +355,12 @@ int main(int argc, char** argv) {
   const double cpu_from = process_cpu_ms();
   const long faults_from = minor_faults();
   const bool fetched = !fetching || fetch_both(argv[2], argv[3], leads_in, candidates_in);
-  const bool ok = fetched && (mode == "--stream" || (read_into<PlainLead, &lead_slot>(leads_text, leads) &&
-                                                     read_into<PlainCandidate, &candidate_slot>(candidates_text, candidates)));
+  if (fetching || through_heap) {
+    leads_read = leads_text;
+    candidates_read = candidates_text;
+  }
+  const bool ok = fetched && (mode == "--stream" || (read_into<PlainLead, &lead_slot>(leads_read, leads) &&
+                                                     read_into<PlainCandidate, &candidate_slot>(candidates_read, candidates)));
   const double cpu_ms = process_cpu_ms() - cpu_from;
   const long faults = minor_faults() - faults_from;
   const double wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_from).count();

@@ -121,7 +121,7 @@ export function Sidebar({ collapsed, onCollapse }: { collapsed: boolean; onColla
           onClick={onCollapse}
         />
       </div>
-      <nav aria-label="Screens" className="flex min-h-0 flex-1 flex-col gap-0.5 overflow-x-hidden overflow-y-auto">
+      <nav aria-label="Screens" data-scrolls-in-use className="flex min-h-0 flex-1 flex-col gap-0.5">
         {SECTIONS.map((section) => {
           const open = navigation.section === section;
           const pages = hasPages(section) ? PAGES[section] : [];
