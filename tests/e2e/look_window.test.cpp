@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -64,6 +66,19 @@ bool wholly_shown(const json& part) {
          part["shownHeight"].get<double>() >= part["height"].get<double>() - 0.5;
 }
 
+// The window signed in and `height` pixels tall, too short for all the sidebar's entries, once its
+// sidebar shows at that height; the driver's log in the screenshots' folder under `log`.
+std::unique_ptr<WebDriver> short_window(const FakeApi& fake, const TempHome& home, int height, const std::string& log) {
+  signed_in_home(home, fake, {.token = "tok-l", .org = "o1"});
+  window_size(home, 1280, height);
+  const auto shots = screenshot_folder();
+  std::filesystem::create_directories(shots);
+  auto page = std::make_unique<WebDriver>(quorvel_executable(), std::vector<std::string>{}, home.env(), shots / log);
+  page->wait_for("//nav[@aria-label='Sidebar']", 60s);
+  if (!eventually([&] { return page->script("return innerHeight;").get<int>() <= height; }, 10s)) return nullptr;
+  return page;
+}
+
 TEST(LookWindow, a_long_draft_title_gives_way_in_the_trail_and_the_preview_hint_stays_in_the_window) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   FakeApi fake;
@@ -114,13 +129,10 @@ TEST(LookWindow, the_chosen_sidebar_entry_is_brought_into_view_in_an_820_pixel_t
   FakeApi fake;
   route_status(fake, "o1");
   TempHome home;
-  signed_in_home(home, fake, {.token = "tok-l", .org = "o1"});
-  window_size(home, 1280, 820);
+  auto window = short_window(fake, home, 820, "look-sidebar-window.driver.log");
+  ASSERT_TRUE(window);
+  WebDriver& page = *window;
   const auto shots = screenshot_folder();
-  std::filesystem::create_directories(shots);
-  WebDriver page(quorvel_executable(), {}, home.env(), shots / "look-sidebar-window.driver.log");
-  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
-  ASSERT_TRUE(eventually([&] { return page.script("return innerHeight;").get<int>() <= 820; }, 10s));
 
   // Settings › App, the last entry, chosen; the page opened again where the member left it, its
   // sidebar's list from the top.
@@ -145,13 +157,10 @@ TEST(LookWindow, the_sidebar_list_scrolls_under_the_pointer_and_keeps_its_place_
   FakeApi fake;
   route_status(fake, "o1");
   TempHome home;
-  signed_in_home(home, fake, {.token = "tok-l", .org = "o1"});
-  window_size(home, 1280, 640);
+  auto window = short_window(fake, home, 640, "look-sidebar-wheel.driver.log");
+  ASSERT_TRUE(window);
+  WebDriver& page = *window;
   const auto shots = screenshot_folder();
-  std::filesystem::create_directories(shots);
-  WebDriver page(quorvel_executable(), {}, home.env(), shots / "look-sidebar-wheel.driver.log");
-  page.wait_for("//nav[@aria-label='Sidebar']", 60s);
-  ASSERT_TRUE(eventually([&] { return page.script("return innerHeight;").get<int>() <= 640; }, 10s));
   page.painted();
   const json list = page.script(R"(
     const n = document.querySelector('nav[aria-label=Screens]');
