@@ -1,4 +1,6 @@
+import { isDeepStrictEqual } from "node:util";
 import { describe, expect, it } from "vitest";
+import { seeded, type Random } from "../../tests/random";
 import { Coalescer, joinPages, LoadCache, sameData } from "./hooks";
 
 describe("fetch coalescing", () => {
@@ -84,5 +86,50 @@ describe("the same data", () => {
   ])("%s", (_, a, b, same) => {
     expect(sameData(a, b)).toBe(same);
     expect(sameData(b, a)).toBe(same);
+  });
+});
+
+// Answers as the back end gives them (objects, arrays, texts, numbers, flags, nulls, dates), and a copy
+// of one with a change somewhere inside, or none.
+function answer(random: Random, depth = 0): unknown {
+  const leaf = () => random.pick<() => unknown>([() => random.pick(["", "a", "b", "ab"]), () => random.between(-2, 2), () => random.chance(0.5), () => null, () => new Date(random.below(3)), () => NaN])();
+  if (depth > 3 || random.chance(0.35)) return leaf();
+  if (random.chance(0.5)) return Array.from({ length: random.below(4) }, () => answer(random, depth + 1));
+  return Object.fromEntries(Array.from({ length: random.below(4) }, () => [random.pick(["id", "name", "tags", "next", "x"]), answer(random, depth + 1)]));
+}
+
+function changed(random: Random, value: unknown): unknown {
+  if (Array.isArray(value)) {
+    const copy = value.map((item) => structuredClone(item));
+    if (copy.length > 0 && random.chance(0.6)) {
+      const at = random.below(copy.length);
+      copy[at] = changed(random, copy[at]);
+    } else if (random.chance(0.5)) copy.push(answer(random, 3));
+    else copy.pop();
+    return copy;
+  }
+  if (value !== null && typeof value === "object" && !(value instanceof Date)) {
+    const copy: Record<string, unknown> = structuredClone(value as Record<string, unknown>);
+    const keys = Object.keys(copy);
+    if (keys.length > 0 && random.chance(0.6)) {
+      const key = random.pick(keys);
+      copy[key] = changed(random, copy[key]);
+    } else if (keys.length > 0 && random.chance(0.5)) delete copy[random.pick(keys)];
+    else copy[random.pick(["id", "more", "undefinedKey"])] = random.chance(0.3) ? undefined : answer(random, 3);
+    return copy;
+  }
+  return random.chance(0.2) ? structuredClone(value) : answer(random, 3);
+}
+
+describe("the same data, across random answers", () => {
+  it("agrees with a deep strict comparison, whichever way round, for answers and their changed copies", () => {
+    for (let seed = 1; seed <= 400; seed++) {
+      const random = seeded(seed);
+      const a = answer(random);
+      const b = random.chance(0.3) ? structuredClone(a) : changed(random, a);
+      const expected = isDeepStrictEqual(a, b);
+      expect(sameData(a, b), `seed ${seed}: ${String(JSON.stringify(a))} / ${String(JSON.stringify(b))}`).toBe(expected);
+      expect(sameData(b, a), `seed ${seed}, the other way round`).toBe(expected);
+    }
   });
 });
