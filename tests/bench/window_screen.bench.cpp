@@ -30,6 +30,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -405,12 +407,8 @@ void route_everything(FakeApi& fake, bool sharing = true) {
   fake.route("GET", org + "/projects", Reply::json(200, R"({"projects":[],"next":null})"));
   fake.route("GET", org + "/lead-tags", Reply::json(200, R"({"tags":[]})"));
   fake.route("GET", org + "/company-tags", Reply::json(200, R"({"tags":[]})"));
-  for (const int number : {7, long_issue}) {
-    const auto at = org + "/issues/is" + std::to_string(number);
-    fake.route("GET", at, Reply::json(200, issue(number).dump()));
-    fake.route("PATCH", at, Reply::json(200, issue(number).dump()));
-    fake.route("GET", at + "/comments", Reply::json(200, R"({"comments":[],"next":null})"));
-  }
+  for (const int number : {7, long_issue})
+    fake.route("GET", org + "/issues/is" + std::to_string(number) + "/comments", Reply::json(200, R"({"comments":[],"next":null})"));
   fake.route("GET", org + "/issues/is" + std::to_string(long_issue) + "/pulls", Reply::json(200, R"({"pulls":[],"problem":null})"));
   route_org_strategy(fake, "o1",
                      json{{"strategy", full_strategy()},
@@ -445,8 +443,27 @@ void route_everything(FakeApi& fake, bool sharing = true) {
   fake.route("GET", org + "/diffs/d1/views", Reply::json(200, R"({"paths":[]})"));
   fake.route("GET", org + "/repositories/r1/pulls/118/annotations", Reply::json(200, R"({"annotations":[]})"));
   fake.handle(org + "/repositories/r1/contents", [](const Recorded&) { return Reply::json(200, R"({"text":null})"); });
+  // The two typed-in issues as the server keeps them: a save (PUT) changes the stored record and
+  // answers it, a later time its own; a read answers what is stored.
+  struct Stored {
+    std::mutex lock;
+    std::map<std::string, json> issues;
+  };
+  auto stored = std::make_shared<Stored>();
+  for (const int number : {7, long_issue}) stored->issues[org + "/issues/is" + std::to_string(number)] = issue(number);
   // Pages of the lists, as the server reads them: from an offset, a limit at a time.
-  fake.handle(org + "/issues", [](const Recorded& r) {
+  fake.handle(org + "/issues", [stored](const Recorded& r) {
+    if (const auto path = r.target.substr(0, r.target.find('?')); stored->issues.contains(path)) {
+      const std::lock_guard held(stored->lock);
+      json& record = stored->issues.at(path);
+      if (r.method == "PUT") {
+        const auto change = json::parse(r.body);
+        for (const auto& [key, value] : change.items())
+          if (record.contains(key)) record[key] = value;
+        record["updatedAt"] = record["updatedAt"].get<long long>() + 1;
+      }
+      return Reply::json(200, record.dump());
+    }
     const int from = query_number(r.target, "from").value_or(0), limit = query_number(r.target, "limit").value_or(50);
     json page = json::array();
     for (int n = from; n < std::min(issues_total, from + limit); ++n) page.push_back(issue(n + 1));

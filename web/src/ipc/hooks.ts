@@ -123,16 +123,17 @@ export type LoadOptions<T> = { topics: readonly Topic[]; quiet?: boolean; cache?
 type Held<T> = { key: string; state: LoadState<T>; fromCache: boolean };
 
 /**
- * Fetches what a view shows, again on matching change notices; answers [state, reload, from cache].
- * A read set off by a notice that answers what is already shown keeps the object shown, so the view
- * is not drawn again; a read the view asks for itself (`reload`) always hands it a new object, which
- * a view may rely on to drop what it showed over the data.
+ * Fetches what a view shows, again on matching change notices; answers [state, reload, from cache,
+ * take]. A read set off by a notice that answers what is already shown keeps the object shown, so the
+ * view is not drawn again; a read the view asks for itself (`reload`) always hands it a new object,
+ * which a view may rely on to drop what it showed over the data. `take` holds data the view came by
+ * otherwise (a save's answer) as if read, drawn only where it differs from what is shown.
  */
 export function useLoad<T>(
   fetcher: () => Promise<T>,
   key: unknown,
   { topics, quiet = false, cache }: LoadOptions<T>,
-): [LoadState<T>, () => Promise<void>, boolean] {
+): [LoadState<T>, () => Promise<void>, boolean, (data: T) => void] {
   const k = keyText(key);
   const initial = (): Held<T> => {
     const cached = cache?.get(k);
@@ -201,6 +202,21 @@ export function useLoad<T>(
     return coalescer(keyRef.current).request();
   }, [coalescer]);
   const refresh = useCallback(() => void coalescer(keyRef.current).request(), [coalescer]);
+  const take = useCallback(
+    (data: T) => {
+      const forKey = keyRef.current;
+      const before = heldRef.current;
+      const shown = before.key === forKey && before.state.state === "ready" && !before.fromCache ? before.state.data : undefined;
+      if (shown !== undefined && sameData(shown, data)) {
+        optionsRef.current.cache?.set(forKey, shown);
+        return;
+      }
+      optionsRef.current.cache?.set(forKey, data);
+      setFailed(retryRef.current, false);
+      update({ key: forKey, state: { state: "ready", data }, fromCache: false });
+    },
+    [update],
+  );
 
   retryRef.current = useCallback(() => {
     if (heldRef.current.state.state !== "failed") return;
@@ -223,7 +239,7 @@ export function useLoad<T>(
   useChanges(refresh, topics);
 
   const shown = held.key === k ? held : initial();
-  return [shown.state, reload, shown.fromCache];
+  return [shown.state, reload, shown.fromCache, take];
 }
 
 export type Page<I> = { items: I[]; next: string | number | null; total?: number | null };

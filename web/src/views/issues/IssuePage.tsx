@@ -23,7 +23,7 @@ import { AssigneePicker, DuePicker, IdeasPicker, LabelsPicker, ParentPicker, Pri
 import { PullsPanel } from "./PullsPanel";
 import { issueEvents, issueName, parentFilter, withChange } from "../../domains/issues/rules";
 import { useIssueSection } from "./section";
-import { useOpenRecord, useSharedText } from "./sharedText";
+import { useOpenRecord, useSharedText, type Loader } from "./sharedText";
 
 // The review's code is fetched before the review replaces the page: a view that suspends is shown
 // only after React's pause for fallbacks, which a large pull request's first rows would wait out.
@@ -44,7 +44,7 @@ const issueParts = (issue: Issue) => [
 
 /** One issue on its own page; Escape goes back to the list. */
 export default function IssuePage({ id, onBack, onOpen }: Props) {
-  const [loaded, reload] = useLoad(() => issuesApi.issue(id), ["issue", id], { topics: ["issues", "issue-labels", "projects"] });
+  const [loaded, reload, , take] = useLoad(() => issuesApi.issue(id), ["issue", id], { topics: ["issues", "issue-labels", "projects"] });
   const back = useCallback(() => onBack(), [onBack]);
   // A linked pull request's review takes the page's place; its back step returns here.
   const [reviewing, setReviewing] = useState<Linked | null>(null);
@@ -77,7 +77,7 @@ export default function IssuePage({ id, onBack, onOpen }: Props) {
         )}
       </>
     );
-  return <IssueView key={loaded.data.id} fetched={loaded.data} reload={reload} onBack={back} onOpen={onOpen} onOpenPull={openReview} />;
+  return <IssueView key={loaded.data.id} fetched={loaded.data} loader={{ reload, take }} onBack={back} onOpen={onOpen} onOpenPull={openReview} />;
 }
 
 function Trailed({ back, name, children }: { back: () => void; name: string | undefined; children: React.ReactNode }) {
@@ -85,10 +85,10 @@ function Trailed({ back, name, children }: { back: () => void; name: string | un
   return <>{children}</>;
 }
 
-function IssueView({ fetched, reload, onBack, onOpen, onOpenPull }: { fetched: Issue; reload: () => Promise<void>; onBack: () => void; onOpen: (id: string) => void; onOpenPull: (pull: Linked) => void }) {
+function IssueView({ fetched, loader, onBack, onOpen, onOpenPull }: { fetched: Issue; loader: Loader<Issue>; onBack: () => void; onOpen: (id: string) => void; onOpenPull: (pull: Linked) => void }) {
   const { members } = useWindow();
   const { labels } = useIssueSection();
-  const { open, current, save } = useOpenRecord<Issue, IssueEdit>("issue", fetched, Issue, issueParts, issuesApi.updateIssue, reload);
+  const { open, current, save } = useOpenRecord<Issue, IssueEdit>("issue", fetched, Issue, issueParts, issuesApi.updateIssue, loader);
 
   const title = useSharedText({ ...open, field: "title", format: "line", saved: current.title, blankSaves: false, save: (text) => save({ title: text.trim() }) });
   const description = useSharedText({

@@ -95,10 +95,14 @@ export function useSharedText({ room, ready, keeps, writer, field, format, saved
 /** What an open issue or project shares: its room, and the texts of it that its parts start from. */
 export type OpenItem = { room: Room | null; ready: boolean; keeps: boolean; writer: Writer | null };
 
+/** How the page's loaded record is read again, or replaced by a save's answer (`useLoad`'s). */
+export type Loader<T> = { reload: () => Promise<void>; take: (record: T) => void };
+
 /**
  * An issue's or a project's page: its room, filled by the keeper from the saved record, the newest
- * of the fetched and the shared record, and the save of a change, whose answer others' pages take as
- * the newest record; a refused change is reported and undone by the read after it.
+ * of the fetched and the shared record, and the save of a change, whose answer is the loaded record
+ * from then on and others' pages take as the newest record; a refused change is reported and undone
+ * by the read after it.
  */
 export function useOpenRecord<T extends { id: string; updatedAt: number }, C>(
   kind: "issue" | "project",
@@ -106,7 +110,7 @@ export function useOpenRecord<T extends { id: string; updatedAt: number }, C>(
   schema: z.ZodType<T>,
   parts: (record: T) => { field: string; format: PartFormat; text: string }[],
   update: (id: string, change: C) => Promise<T>,
-  reload: () => Promise<void>,
+  { reload, take }: Loader<T>,
 ) {
   const { account, members } = useWindow();
   const writer = writerOf(account, members);
@@ -122,17 +126,20 @@ export function useOpenRecord<T extends { id: string; updatedAt: number }, C>(
   const [latest, setLatest] = useLatest(room, fetched, schema);
   const save = useCallback(
     async (change: C) => {
+      let saved: T;
       try {
-        setLatest(await update(fetched.id, change));
-        return true;
+        saved = await update(fetched.id, change);
       } catch (failure) {
         report(sentenceOf(failure));
-        return false;
-      } finally {
         await reload();
+        return false;
       }
+      // The answer is the stored record: read again, it would only draw the page once more.
+      take(saved);
+      setLatest(saved);
+      return true;
     },
-    [fetched.id, setLatest, update, reload],
+    [fetched.id, setLatest, update, reload, take],
   );
   const open: OpenItem = { room, ready, keeps, writer };
   return { open, current: latest ?? fetched, save };

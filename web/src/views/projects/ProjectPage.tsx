@@ -22,7 +22,7 @@ import { blankDraft, useNewIssue } from "../issues/NewIssueDialog";
 import { AssigneePicker, DuePicker, PriorityPicker, ProjectStatusPicker } from "../issues/pickers";
 import { defaultStatus, PROJECT_EMPTY, projectFilter, type IssueStatus } from "../../domains/issues/rules";
 import { memberName, useIssueSection } from "../issues/section";
-import { useOpenRecord, useSharedText, type OpenItem } from "../issues/sharedText";
+import { useOpenRecord, useSharedText, type Loader, type OpenItem } from "../issues/sharedText";
 import { projectsApi, type ProjectEdit } from "../../api/projects";
 import { START, TARGET } from "./NewProjectDialog";
 import { progressPercent, type ProjectTab } from "./rules";
@@ -38,13 +38,13 @@ const Tab = z.enum(["overview", "issues"]);
 
 /** One project: its overview and its issues, on two remembered tabs. */
 export default function ProjectPage({ id, onBack }: { id: string; onBack: () => void }) {
-  const [loaded, reload] = useLoad(() => projectsApi.project(id), ["project", id], { topics: ["projects", "issues"] });
+  const [loaded, reload, , take] = useLoad(() => projectsApi.project(id), ["project", id], { topics: ["projects", "issues"] });
   if (loaded.state === "loading") return <Skeleton label="Loading the project" className="m-3 h-40" />;
   if (loaded.state === "failed") return <LoadFailure what="this project" />;
-  return <ProjectView key={loaded.data.id} fetched={loaded.data} reload={reload} onBack={onBack} />;
+  return <ProjectView key={loaded.data.id} fetched={loaded.data} loader={{ reload, take }} onBack={onBack} />;
 }
 
-function ProjectView({ fetched, reload, onBack }: { fetched: Project; reload: () => Promise<void>; onBack: () => void }) {
+function ProjectView({ fetched, loader, onBack }: { fetched: Project; loader: Loader<Project>; onBack: () => void }) {
   const { members } = useWindow();
   const [tab, setTab] = useState<ProjectTab>(() => rememberedGet("project-tab", Tab, "overview"));
   const [openIssue, setOpenIssue] = useState<string | null>(null);
@@ -52,7 +52,7 @@ function ProjectView({ fetched, reload, onBack }: { fetched: Project; reload: ()
     rememberedSet("project-tab", next);
     setTab(next);
   }, []);
-  const { open: item, current: project, save } = useOpenRecord<Project, ProjectEdit>("project", fetched, Project, projectParts, projectsApi.updateProject, reload);
+  const { open: item, current: project, save } = useOpenRecord<Project, ProjectEdit>("project", fetched, Project, projectParts, projectsApi.updateProject, loader);
 
   const { open, dialog } = useNewIssue();
   const newIssue = (status: IssueStatus | null) => open(blankDraft({ status: defaultStatus({ asked: status }), project: { id: project.id, name: project.name, status: project.status } }));
