@@ -150,7 +150,7 @@ void BM_a_key_in_an_issues_description(benchmark::State& state) {
     fake.route("GET", "/v1/orgs/o1/issues/is2", Reply::json(200, shown.dump()));
     fake.route("GET", "/v1/orgs/o1/issues/is2/comments", Reply::json(200, R"({"comments":[],"next":null})"));
     fake.route("GET", "/v1/orgs/o1/issues/is2/pulls", Reply::json(200, R"({"pulls":[],"problem":null})"));
-    fake.route("PATCH", "/v1/orgs/o1/issues/is2", Reply::json(200, shown.dump()));
+    fake.route("PUT", "/v1/orgs/o1/issues/is2", Reply::json(200, shown.dump()));
     TempHome home;
     auto window = signed_in_window(fake, home, "window-key-work-issue.driver.log");
     WebDriver& page = *window;
