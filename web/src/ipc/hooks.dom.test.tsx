@@ -189,6 +189,32 @@ describe("the load hook", () => {
     expect(seen.state).toEqual({ state: "ready", data: "for b" });
   });
 
+  it("takes data the view came by as its own, drawn only where it differs, and never for a key it has left", async () => {
+    const seen: { state: LoadState<{ n: number }>; take: (data: { n: number }) => void; draws: number } = { state: { state: "loading" }, take: () => {}, draws: 0 };
+    function Probe({ k }: { k: string }) {
+      const [state, , , take] = useLoad(async () => ({ n: k === "a" ? 1 : 2 }), k, { topics: [] });
+      seen.draws += 1;
+      Object.assign(seen, { state, take });
+      return null;
+    }
+    act(() => root.render(<Probe k="a" />));
+    await settle();
+    const first = seen.state;
+    const drawn = seen.draws;
+    act(() => seen.take({ n: 1 }));
+    expect(seen.state).toBe(first);
+    expect(seen.draws).toBe(drawn);
+    act(() => seen.take({ n: 10 }));
+    expect(seen.state).toEqual({ state: "ready", data: { n: 10 } });
+    // A save of a's answered once the view shows b: b's data stays.
+    const takeForA = seen.take;
+    act(() => root.render(<Probe k="b" />));
+    await settle();
+    act(() => takeForA({ n: 11 }));
+    await settle();
+    expect(seen.state).toEqual({ state: "ready", data: { n: 2 } });
+  });
+
   it("keeps the data it shows when a quiet reload fails, and reports a loud one", async () => {
     let fail = false;
     const seen: { quiet: LoadState<number>; loud: LoadState<number> } = { quiet: { state: "loading" }, loud: { state: "loading" } };

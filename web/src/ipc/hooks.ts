@@ -202,9 +202,12 @@ export function useLoad<T>(
     return coalescer(keyRef.current).request();
   }, [coalescer]);
   const refresh = useCallback(() => void coalescer(keyRef.current).request(), [coalescer]);
+  // Bound to the key it was handed out with: a save answered after the view moved to another key
+  // (a sub-issue opened while its parent's text was still being saved) is not that key's data.
   const take = useCallback(
     (data: T) => {
-      const forKey = keyRef.current;
+      const forKey = k;
+      if (keyRef.current !== forKey) return;
       const before = heldRef.current;
       const shown = before.key === forKey && before.state.state === "ready" && !before.fromCache ? before.state.data : undefined;
       if (shown !== undefined && sameData(shown, data)) {
@@ -215,7 +218,7 @@ export function useLoad<T>(
       setFailed(retryRef.current, false);
       update({ key: forKey, state: { state: "ready", data }, fromCache: false });
     },
-    [update],
+    [k, update],
   );
 
   retryRef.current = useCallback(() => {
