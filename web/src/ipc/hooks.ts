@@ -155,6 +155,24 @@ export function useLoad<T>(
     setHeld(next);
   }, []);
 
+  // Holds data for the key shown, read or taken: where it equals what is shown, the object shown
+  // stays and nothing is drawn, unless a drawing is owed.
+  const hold = useCallback(
+    (forKey: string, data: T, draw: boolean) => {
+      const store = optionsRef.current.cache;
+      const before = heldRef.current;
+      setFailed(retryRef.current, false);
+      const shown = before.key === forKey && before.state.state === "ready" && !before.fromCache ? before.state.data : undefined;
+      if (!draw && shown !== undefined && sameData(shown, data)) {
+        store?.set(forKey, shown);
+        return;
+      }
+      store?.set(forKey, data);
+      update({ key: forKey, state: { state: "ready", data }, fromCache: false });
+    },
+    [update],
+  );
+
   // One coalescer per key, so a fetch for an old key never delays the new one.
   const coalescers = useRef(new Map<string, Coalescer>());
   const retryRef = useRef<() => void>(() => {});
@@ -174,19 +192,12 @@ export function useLoad<T>(
           outcome = { ok: false, error: sentenceOf(failure) };
         }
         if (keyRef.current !== forKey) return;
-        const { quiet: isQuiet, cache: store } = optionsRef.current;
-        const before = heldRef.current;
         if (outcome.ok) {
-          setFailed(retryRef.current, false);
-          const shown = before.key === forKey && before.state.state === "ready" && !before.fromCache ? before.state.data : undefined;
-          if (!draw && shown !== undefined && sameData(shown, outcome.data)) {
-            store?.set(forKey, shown);
-            return;
-          }
-          store?.set(forKey, outcome.data);
-          update({ key: forKey, state: { state: "ready", data: outcome.data }, fromCache: false });
+          hold(forKey, outcome.data, draw);
           return;
         }
+        const isQuiet = optionsRef.current.quiet;
+        const before = heldRef.current;
         if (isQuiet && before.key === forKey && before.state.state === "ready") return;
         if (!isQuiet) report(outcome.error);
         setFailed(retryRef.current, true);
@@ -195,7 +206,7 @@ export function useLoad<T>(
       coalescers.current.set(forKey, found);
     }
     return found;
-  }, [update]);
+  }, [hold, update]);
 
   const reload = useCallback(() => {
     owed.current.add(keyRef.current);
@@ -206,19 +217,9 @@ export function useLoad<T>(
   // (a sub-issue opened while its parent's text was still being saved) is not that key's data.
   const take = useCallback(
     (data: T) => {
-      const forKey = k;
-      if (keyRef.current !== forKey) return;
-      const before = heldRef.current;
-      const shown = before.key === forKey && before.state.state === "ready" && !before.fromCache ? before.state.data : undefined;
-      if (shown !== undefined && sameData(shown, data)) {
-        optionsRef.current.cache?.set(forKey, shown);
-        return;
-      }
-      optionsRef.current.cache?.set(forKey, data);
-      setFailed(retryRef.current, false);
-      update({ key: forKey, state: { state: "ready", data }, fromCache: false });
+      if (keyRef.current === k) hold(k, data, false);
     },
-    [k, update],
+    [k, hold],
   );
 
   retryRef.current = useCallback(() => {
