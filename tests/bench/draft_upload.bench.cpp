@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,18 +50,6 @@ std::string command_of(int pid) {
   return name;
 }
 
-int parent_of(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  auto close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  int ppid = 0;
-  char state = 0;
-  std::istringstream rest(text.substr(close + 2));
-  rest >> state >> ppid;
-  return ppid;
-}
-
 // Every process below root, whatever sandbox helper stands between.
 std::vector<int> descendants(int root) {
   std::vector<int> all;
@@ -70,15 +57,12 @@ std::vector<int> descendants(int root) {
     const auto name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     int pid = std::stoi(name);
-    // A process that ends while it is read fails the read: it is no longer one to count.
-    try {
-      for (int up = parent_of(pid); up > 1; up = parent_of(up))
-        if (up == root) {
-          all.push_back(pid);
-          break;
-        }
-    } catch (const std::exception&) {
-    }
+    // A process that ends while it is read reads as gone: it is no longer one to count.
+    for (int up = process_stat(pid).parent; up > 1; up = process_stat(up).parent)
+      if (up == root) {
+        all.push_back(pid);
+        break;
+      }
   }
   return all;
 }

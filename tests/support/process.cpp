@@ -198,9 +198,30 @@ std::string quorvel_executable() {
 
 // The guard is the data folder's instance.sock; it shows in /proc/net/unix under the inode of one
 // of the process's own descriptors.
+std::string read_to_end(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buffer, std::size_t(n));
+  return n < 0 ? std::string() : text;
+}
+
+namespace {
+
+// A /proc file's text, empty once its process has gone.
+std::string proc_text(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text = read_to_end(fd);
+  ::close(fd);
+  return text;
+}
+
+}  // namespace
+
 ProcessStat process_stat(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = proc_text("/proc/" + std::to_string(pid) + "/stat");
   // The name in brackets may hold spaces; after it come the state, the parent, five fields more and
   // the minor faults.
   const auto open = text.find('('), close = text.rfind(')');

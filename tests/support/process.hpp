@@ -60,6 +60,11 @@ class TempHome;
 // there, with a minute's limit.
 ProcessOptions headless_in(const TempHome& home);
 
+// What is left to read at fd, empty when a read fails. A file of /proc read through a stream fails
+// with ESRCH once its process has gone between its opening and its reading, which the stream's buffer
+// throws for: a scan of every process would fail at any other process's end.
+std::string read_to_end(int fd);
+
 // A process as /proc/PID/stat tells it; empty for one gone.
 struct ProcessStat {
   std::string name;
