@@ -173,12 +173,21 @@ TEST(LookWindow, the_sidebar_list_scrolls_under_the_pointer_and_keeps_its_place_
   const int x = list["x"], y = list["y"], view_x = list["viewX"], view_y = list["viewY"];
   const auto offset = [&] { return page.script("return document.querySelector('nav[aria-label=Screens]').scrollTop;").get<double>(); };
 
+  // The pointer over the list, as the engine has it: a window's grab for its screenshot may take the
+  // hover away, and a wheel over the list at rest scrolls nothing.
+  const auto over_list = [&] {
+    page.point(x + 1, y);
+    page.point(x, y);
+    return eventually([&] { return page.script("return document.querySelector('nav[aria-label=Screens]').matches(':hover');") == true; }, 10s);
+  };
+
   // The wheel over the list scrolls it to its end and back to its top, as a mouse's does.
-  page.point(x, y);
+  ASSERT_TRUE(over_list());
   page.wheel(x, y, 2000);
   EXPECT_TRUE(eventually([&] { return offset() >= list["room"].get<double>() - 1; }, 10s)) << offset();
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
   EXPECT_TRUE(page.screenshot(shots / "look-sidebar-wheeled-window.png"));
+  ASSERT_TRUE(over_list());
   page.wheel(x, y, -2000);
   EXPECT_TRUE(eventually([&] { return offset() <= 0.5; }, 10s)) << offset();
   EXPECT_TRUE(eventually([&] { return wholly_shown(shown_part(page, "nav[aria-label=Screens] button")); }, 10s));
