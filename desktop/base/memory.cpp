@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace quorvel::memory {
@@ -37,6 +39,20 @@ void fix_thresholds() {
 }
 
 void give_back_free_pages() { ::malloc_trim(0); }
+
+// A block asked for and freed at once leaves the arena's top that much longer. The heap of a thread's
+// arena keeps the room it was once given even when its top is trimmed, so that the later growth asks
+// nothing more of the system.
+void room_for(std::size_t bytes) {
+  // Below the size from which blocks are mapped on their own (above).
+  constexpr std::size_t most = std::size_t(mmap_threshold) - (std::size_t(1) << 20);
+  constexpr std::size_t least = std::size_t(1) << 20;
+  if (bytes < least) return;
+  void* room = ::malloc(std::min(bytes, most));
+  // Seen as used, so that the pair is not left out as doing nothing.
+  asm volatile("" : : "r"(room) : "memory");
+  ::free(room);
+}
 
 // The records' strings merge as they are freed, so the frees themselves trim the arena they came from,
 // whichever thread frees them, once the trim threshold is low; malloc_trim alone does not shrink a

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -133,6 +135,44 @@ TEST(GivingBack, small_blocks_freed_are_never_kept_apart_unmerged) {
     EXPECT_EQ(fast_bin_bytes_after_freeing_small_blocks(), 0u);
   }
   EXPECT_EQ(fast_bin_bytes_after_freeing_small_blocks(), 0u);
+}
+
+// The end of the mapping that holds `at`.
+std::uintptr_t mapping_end(const void* at) {
+  const auto address = reinterpret_cast<std::uintptr_t>(at);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    char* dash = nullptr;
+    const std::uintptr_t begin = std::strtoull(line.c_str(), &dash, 16);
+    if (!dash || *dash != '-') continue;
+    const std::uintptr_t end = std::strtoull(dash + 1, nullptr, 16);
+    if (begin <= address && address < end) return end;
+  }
+  return 0;
+}
+
+// A thread's arena holds the room asked for at once, as address space: the blocks asked for after
+// it fit there with no further growth, and none of it is resident until written.
+TEST(RoomFor, grows_the_threads_arena_once_as_address_space_the_blocks_after_it_fill) {
+  SKIP_WITHOUT_GLIBC_MALLOC();
+  fix_thresholds();
+  constexpr std::size_t room = std::size_t(8) << 20;
+  std::thread([&] {
+    std::vector<std::string*> blocks;
+    blocks.push_back(new std::string(40, 'a'));  // the thread's arena, taken now
+    const auto first = reinterpret_cast<std::uintptr_t>(blocks.front()->data());
+    const std::size_t resident_before = resident_bytes();
+    room_for(room);
+    const std::uintptr_t grown_to = mapping_end(blocks.front()->data());
+    EXPECT_GE(grown_to, first + room);
+    EXPECT_LT(resident_bytes(), resident_before + (std::size_t(1) << 20));
+    // Records' texts filling half of it.
+    for (std::size_t i = 0; i < room / 4 / 64; ++i) blocks.push_back(new std::string(40, 'b'));
+    EXPECT_EQ(mapping_end(blocks.back()->data()), grown_to);
+    EXPECT_EQ(mapping_end(blocks.front()->data()), grown_to);
+    for (auto* b : blocks) delete b;
+  }).join();
 }
 
 }  // namespace

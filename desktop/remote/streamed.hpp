@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/memory.hpp"
 #include "core/json/stream.hpp"
 #include "transport/send.hpp"
 #include "transport/strict_json.hpp"
@@ -35,6 +36,8 @@ struct Reader<remote::Streamed<List>> {
   // The answer's text is the reader's: what it has read goes back to the system as it reads.
   std::optional<remote::Streamed<List>> read_owned(std::string text) const {
     ReadOnce once(std::move(text));
+    // The records' texts and lists come to less than the answer's.
+    memory::room_for(once.text().size());
     auto value = core::json::read_streamed<List>(
         once.text(), answer_nesting_budget - 1, [&once](std::size_t offset) { once.passed(offset); }, trim);
     if (!value.ok()) return std::nullopt;

@@ -70,6 +70,8 @@ struct Transfer {
   curl_slist* resolve = nullptr;
   Request request;
   Response response;
+  // Declared after the response, so that its body is whole or gone before the ask is taken back.
+  core::json::detail::LargePagesWhileFilled body_pages;
   char error[CURL_ERROR_SIZE] = {};
   bool head_done = false;  // the final (non-1xx) head has been read
   std::size_t sent = 0;
@@ -86,6 +88,8 @@ struct Transfer {
 
 std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  // A body longer than it said moves: the block left behind is no longer filled.
+  if (t->response.body.size() + size * n > t->response.body.capacity()) t->body_pages.filled();
   t->response.body.append(data, size * n);
   if (t->request.max_body && t->response.body.size() > *t->request.max_body) {
     t->response.failure = Response::Failure::too_large;
@@ -139,11 +143,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
       }
       // A long body grown piece by piece would be copied at each doubling, the old and the new buffer
       // held together: room for all of it is taken once, within what the caller reads.
-      // Tens of megabytes (a large organisation's lead list) are faulted in by large pages where the
-      // system lends them: one fault for each 2 MiB rather than for each 4 KiB.
+      // Megabytes (a large organisation's lead list) are faulted in by large pages where the system
+      // lends them: one fault for each 2 MiB rather than for each 4 KiB.
       if (read && length <= *t->request.max_body) {
+        t->body_pages.filled();
         t->response.body.reserve(static_cast<std::size_t>(length));
-        core::json::detail::prefer_large_pages(t->response.body.data(), t->response.body.capacity(), 0);
+        t->body_pages.filling(t->response.body.data(), t->response.body.capacity(), t->response.body.size());
       }
     }
   }
@@ -472,6 +477,7 @@ awaitable<Response> Engine::perform(Request request) {
     asio::post(state->strand, [state, t] { state->drop(t); });
     throw boost::system::system_error(asio::error::operation_aborted);
   }
+  t->body_pages.filled();
   char* reached = nullptr;
   if (curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &reached) == CURLE_OK && reached)
     t->response.effective_url = reached;

@@ -24,7 +24,8 @@
 // Each size starts an application of its own: the call is the first, and is made once. It needs a
 // display, as the window application does (an Xvfb, for instance). With FIRST_LEAD_LIST_SPAN set, each
 // call's process and span are said as `perf report` takes them, for a run under
-// `perf record -N -k CLOCK_MONOTONIC -- quorvel_bench …`.
+// `perf record -N -k CLOCK_MONOTONIC -- quorvel_bench …`; with FIRST_LEAD_LIST_THREADS set, what each
+// live thread ran during the call.
 
 #include <benchmark/benchmark.h>
 
@@ -212,6 +213,21 @@ struct ThreadsRan {
   }
 };
 
+// Each live thread's run time, by "id name".
+std::map<std::string, double> thread_ms_of(int pid) {
+  std::map<std::string, double> ran;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream named(task.path() / "comm");
+    std::string name;
+    std::getline(named, name);
+    std::ifstream in(task.path() / "schedstat");
+    double ns = 0;
+    if (in >> ns) ran[task.path().filename().string() + " " + name] = ns / 1e6;
+  }
+  return ran;
+}
+
 double thread_cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -281,6 +297,7 @@ void first_list_leads(benchmark::State& state) {
     std::ofstream("/proc/" + std::to_string(app.pid()) + "/clear_refs") << "5";
     const double before = bench::status_kb("VmRSS:", std::to_string(app.pid()));
     const auto ran_before = ThreadsRan::of(app.pid());
+    const auto threads_before = thread_ms_of(app.pid());
     const double faults_before = double(process_stat(app.pid()).minor_faults);
     const double call_from = monotonic_seconds();
     const auto start = Clock::now();
@@ -290,6 +307,14 @@ void first_list_leads(benchmark::State& state) {
       std::fprintf(stderr, "list_leads of %d in process %d: perf report --pid %d --time %.6f,%.6f\n", int(state.range(0)),
                    app.pid(), app.pid(), call_from, monotonic_seconds());
     const auto ran_after = ThreadsRan::of(app.pid());
+    if (std::getenv("FIRST_LEAD_LIST_THREADS")) {
+      const auto threads_after = thread_ms_of(app.pid());
+      for (const auto& [id, ms] : threads_after) {
+        auto was = threads_before.find(id);
+        const double ran = ms - (was == threads_before.end() ? 0 : was->second);
+        if (ran > 0.2) std::fprintf(stderr, "  thread %s: %.2f ms\n", id.c_str(), ran);
+      }
+    }
     const double call_faults = double(process_stat(app.pid()).minor_faults) - faults_before;
     const double call_cpu_ms = ran_after.process_ms - ran_before.process_ms;
     const double call_window_ms = ran_after.window_since(ran_before);

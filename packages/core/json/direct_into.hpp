@@ -62,6 +62,26 @@ bool read_direct(const Into& into, void* out, std::string_view text, std::size_t
 inline constexpr std::size_t large_pages_from = std::size_t(32) << 20;
 inline constexpr std::size_t large_page = std::size_t(2) << 20;
 void prefer_large_pages(const void* block, std::size_t size, std::size_t used);
+// A block inside an arena (from 4 MiB, below large_pages_from) faulted in by large pages while it is
+// filled, the ask taken back once it is: the large pages faulted stay with the block, and the arena's
+// memory, once the block is freed, is faulted in by small pages again, as the rest of the arena is.
+inline constexpr std::size_t large_pages_while_filled_from = std::size_t(4) << 20;
+class LargePagesWhileFilled {
+ public:
+  LargePagesWhileFilled() = default;
+  LargePagesWhileFilled(const LargePagesWhileFilled&) = delete;
+  LargePagesWhileFilled& operator=(const LargePagesWhileFilled&) = delete;
+  ~LargePagesWhileFilled() { filled(); }
+  // The block of `size` bytes, its first `used` written already; an earlier block's ask is taken back
+  // first. A block mapped on its own is left to prefer_large_pages, for good.
+  void filling(const void* block, std::size_t size, std::size_t used);
+  void filled();
+
+ private:
+  std::uintptr_t begin_ = 0;
+  std::uintptr_t end_ = 0;
+};
+
 template <class T>
 void room_in_large_pages(const std::vector<T>& list) {
   prefer_large_pages(list.data(), list.capacity() * sizeof(T), list.size() * sizeof(T));

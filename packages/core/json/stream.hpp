@@ -138,17 +138,21 @@ struct Pace {
   std::size_t text = 0;  // the whole text's bytes
   std::size_t read = 0;
   std::size_t items = 0;
+  // The list's block, faulted in by large pages until the reading ends.
+  mutable LargePagesWhileFilled pages;
 
   // Room for one more item: a full list makes room for what the whole text holds at the pace read so
-  // far. A guess too large costs little: the pages past the last item are never touched.
+  // far. A guess too large costs little: the small pages past the last item are never touched, and
+  // no large page reaches past the block's end.
   template <class Item>
   void room_for_one(std::vector<Item>& list) const {
     const std::size_t size = list.size();
     if (size < list.capacity() || items == 0 || read == 0) return;
     // No item takes fewer than two bytes.
     const double expected = std::min(double(items) * double(text) / double(read) * 1.05, double(text) / 2);
+    pages.filled();
     list.reserve(std::max(size + size / 8 + 16, static_cast<std::size_t>(expected)));
-    room_in_large_pages(list);
+    pages.filling(list.data(), list.capacity() * sizeof(Item), list.size() * sizeof(Item));
   }
 };
 
@@ -392,6 +396,7 @@ Result<decltype(detail::owner_of(List))> read_streamed(std::string_view text, st
                       },
                       std::move(told), direct.get()};
   QV_TRY(Value root, parse_strict(text, deepest, &stream));
+  pace.pages.filled();
   // The record reads its other fields around the list read already; a refused item stands alone in
   // the list's place, to be refused where the record meets it, after any field before it.
   const std::string key(name);

@@ -210,16 +210,42 @@ std::unique_ptr<ItemReader> record_items(const Into& item, ItemPlaces places, st
   return std::make_unique<RecordItems>(item, places, text);
 }
 
+namespace {
+struct AlignedRange {
+  std::uintptr_t begin;
+  std::uintptr_t end;
+};
+AlignedRange large_pages_within(const void* block, std::size_t size, std::size_t used) {
+  constexpr std::uintptr_t large = large_page;
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  return {(at + used + large - 1) & ~(large - 1), (at + size) & ~(large - 1)};
+}
+}  // namespace
+
 void prefer_large_pages(const void* block, std::size_t size, std::size_t used) {
   // Only a block the allocator maps on its own, as it does all from 32 MiB (base/memory.cpp): a large
   // page inside an arena could be filled again by the kernel after the arena gives it back.
   if (size < large_pages_from) return;
-  constexpr std::uintptr_t large = large_page;
-  const auto at = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t begin = (at + used + large - 1) & ~(large - 1);
-  const std::uintptr_t end = (at + size) & ~(large - 1);
+  const auto [begin, end] = large_pages_within(block, size, used);
   // A hint only: where large pages are off or none is free, small ones are faulted in as before.
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void LargePagesWhileFilled::filling(const void* block, std::size_t size, std::size_t used) {
+  filled();
+  if (size >= large_pages_from) return prefer_large_pages(block, size, used);
+  if (size < large_pages_while_filled_from) return;
+  const auto [begin, end] = large_pages_within(block, size, used);
+  if (end <= begin || ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0) return;
+  begin_ = begin;
+  end_ = end;
+}
+
+void LargePagesWhileFilled::filled() {
+  if (end_ <= begin_) return;
+  // The range keeps its large pages; what is faulted there from now on is small again.
+  ::madvise(reinterpret_cast<void*>(begin_), end_ - begin_, MADV_NOHUGEPAGE);
+  begin_ = end_ = 0;
 }
 
 bool read_direct(const Into& into, void* out, std::string_view text, std::size_t deepest) {
