@@ -72,6 +72,12 @@ double median_ms(Body body) {
   return ms[1];
 }
 
+// The bytes of blocks the allocator has handed out and not had back, in every arena.
+std::size_t held_by_the_allocator() {
+  const auto info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 void snapshot_memory(benchmark::State& state) {
   Setup s;
   std::size_t answer_bytes = 0;
@@ -87,6 +93,7 @@ void snapshot_memory(benchmark::State& state) {
   ::malloc_trim(0);
   double peak = 0, after = 0;
   const double before = bench::status_kb("VmRSS:");
+  const std::size_t held_before = held_by_the_allocator();
   std::weak_ptr<const state::RunOrderSnapshot> last;
   auto build = [&] {
     auto built = testing::run_task(s.rt.executor(), s.state->run_order_snapshot());
@@ -96,9 +103,13 @@ void snapshot_memory(benchmark::State& state) {
   for (auto _ : state) {
     peak = bench::peak_growth_kb(build);
     s.state->run_order.clear();
-    // The snapshot is dropped once the work posted with it, finding its leads' places, is done too.
+    // The snapshot is dropped once the work posted with it, finding its leads' places, is done too,
+    // and gone once its deleter has freed its records: the last pointer expires as that begins.
     if (!testing::eventually([&] { return last.expired(); }, std::chrono::seconds(60), std::chrono::milliseconds(1)))
       return state.SkipWithError("the snapshot was never dropped");
+    if (!testing::eventually([&] { return held_by_the_allocator() < held_before + (std::size_t(1) << 20); },
+                             std::chrono::seconds(60), std::chrono::milliseconds(1)))
+      return state.SkipWithError("the snapshot's records were never freed");
     after = bench::status_kb("VmRSS:");
   }
   // The times, after the memory: the snapshot built again, the answer fetched alone, and the floor.
