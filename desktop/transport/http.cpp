@@ -70,7 +70,7 @@ struct Transfer {
   curl_slist* resolve = nullptr;
   Request request;
   Response response;
-  // Declared after the response, so that its body is whole or gone before the ask is taken back.
+  // Declared after the response, so that the ask is taken back before the body it was made for is freed.
   core::json::detail::LargePagesWhileFilled body_pages;
   char error[CURL_ERROR_SIZE] = {};
   bool head_done = false;  // the final (non-1xx) head has been read
