@@ -179,54 +179,52 @@ double best_of_five(Body body) {
 
 // What the application's threads have run, in milliseconds: the whole process by its CPU clock,
 // which keeps what threads that ended ran (a sum of the live threads' counts loses all a thread ran
-// once it ends); and each live thread of the window's own: the main thread (GTK's, the page's
-// start) and those the toolkit and the web view name, the application's own being named as the
-// program is.
+// once it ends); and each live thread, with its name. The window's own are the main thread (GTK's,
+// the page's start) and those the toolkit and the web view name, the application's own being named
+// as the program is.
 struct ThreadsRan {
+  struct Thread {
+    std::string name;
+    double ms = 0;
+  };
+  int pid = 0;
   double process_ms = 0;
-  std::map<std::string, double> window;  // by thread id
+  std::map<std::string, Thread> threads;  // by thread id
 
   static ThreadsRan of(int pid) {
     ThreadsRan ran;
+    ran.pid = pid;
     ran.process_ms = cpu_ms_of(pid);
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
       std::ifstream named(task.path() / "comm");
       std::string name;
       std::getline(named, name);
-      const std::string id = task.path().filename();
       std::ifstream in(task.path() / "schedstat");
       double ns = 0;
-      if ((id == std::to_string(pid) || name != "quorvel") && in >> ns) ran.window[id] = ns / 1e6;
+      if (in >> ns) ran.threads[task.path().filename()] = {name, ns / 1e6};
     }
     return ran;
+  }
+
+  bool of_the_window(const std::string& id, const Thread& thread) const {
+    return id == std::to_string(pid) || thread.name != "quorvel";
+  }
+
+  // What a live thread ran since `before`.
+  double since(const ThreadsRan& before, const std::string& id, const Thread& thread) const {
+    auto was = before.threads.find(id);
+    return thread.ms - (was == before.threads.end() ? 0 : was->second.ms);
   }
 
   // What the window's live threads ran since `before`.
   double window_since(const ThreadsRan& before) const {
     double ran = 0;
-    for (const auto& [id, ms] : window) {
-      auto was = before.window.find(id);
-      ran += ms - (was == before.window.end() ? 0 : was->second);
-    }
+    for (const auto& [id, thread] : threads)
+      if (of_the_window(id, thread)) ran += since(before, id, thread);
     return ran;
   }
 };
-
-// Each live thread's run time, by "id name".
-std::map<std::string, double> thread_ms_of(int pid) {
-  std::map<std::string, double> ran;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream named(task.path() / "comm");
-    std::string name;
-    std::getline(named, name);
-    std::ifstream in(task.path() / "schedstat");
-    double ns = 0;
-    if (in >> ns) ran[task.path().filename().string() + " " + name] = ns / 1e6;
-  }
-  return ran;
-}
 
 double thread_cpu_ms() {
   timespec t{};
@@ -297,7 +295,6 @@ void first_list_leads(benchmark::State& state) {
     std::ofstream("/proc/" + std::to_string(app.pid()) + "/clear_refs") << "5";
     const double before = bench::status_kb("VmRSS:", std::to_string(app.pid()));
     const auto ran_before = ThreadsRan::of(app.pid());
-    const auto threads_before = thread_ms_of(app.pid());
     const double faults_before = double(process_stat(app.pid()).minor_faults);
     const double call_from = monotonic_seconds();
     const auto start = Clock::now();
@@ -307,14 +304,10 @@ void first_list_leads(benchmark::State& state) {
       std::fprintf(stderr, "list_leads of %d in process %d: perf report --pid %d --time %.6f,%.6f\n", int(state.range(0)),
                    app.pid(), app.pid(), call_from, monotonic_seconds());
     const auto ran_after = ThreadsRan::of(app.pid());
-    if (std::getenv("FIRST_LEAD_LIST_THREADS")) {
-      const auto threads_after = thread_ms_of(app.pid());
-      for (const auto& [id, ms] : threads_after) {
-        auto was = threads_before.find(id);
-        const double ran = ms - (was == threads_before.end() ? 0 : was->second);
-        if (ran > 0.2) std::fprintf(stderr, "  thread %s: %.2f ms\n", id.c_str(), ran);
-      }
-    }
+    if (std::getenv("FIRST_LEAD_LIST_THREADS"))
+      for (const auto& [id, thread] : ran_after.threads)
+        if (const double ran = ran_after.since(ran_before, id, thread); ran > 0.2)
+          std::fprintf(stderr, "  thread %s %s: %.2f ms\n", id.c_str(), thread.name.c_str(), ran);
     const double call_faults = double(process_stat(app.pid()).minor_faults) - faults_before;
     const double call_cpu_ms = ran_after.process_ms - ran_before.process_ms;
     const double call_window_ms = ran_after.window_since(ran_before);

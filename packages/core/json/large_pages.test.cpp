@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -110,6 +110,34 @@ TEST(LargePagesWhileFilled, asks_for_a_blocks_whole_large_pages_until_it_is_fill
               large_pages_inside(other.data(), other.capacity()) * large_page);
   }
   EXPECT_EQ(asked_for_large_pages(other.data(), other.capacity()), 0u);
+}
+
+// Blocks of the arena of any size and any part already written, from a seeded draw: the ask covers
+// the whole large pages of the part still to be written, no more, and is gone once the block is filled.
+TEST(LargePagesWhileFilled, asks_for_the_unwritten_parts_whole_large_pages_of_any_block) {
+  if (!large_pages_can_be_asked_for()) GTEST_SKIP() << "this system lends no large pages on request";
+  std::mt19937_64 draw(132);
+  std::uniform_int_distribution<std::size_t> sizes(large_pages_while_filled_from, large_pages_from - 1);
+  for (int i = 0; i < 40; ++i) {
+    const std::size_t size = sizes(draw);
+    const std::size_t used = std::uniform_int_distribution<std::size_t>(0, size)(draw);
+    void* block = std::malloc(size);
+    ASSERT_NE(block, nullptr);
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (at + used + large_page - 1) & ~(large_page - 1);
+    const std::uintptr_t to = (at + size) & ~(large_page - 1);
+    const std::size_t expected = to > from ? to - from : 0;
+    LargePagesWhileFilled pages;
+    pages.filling(block, size, used);
+    EXPECT_EQ(asked_for_large_pages(block, size), expected) << "size " << size << ", used " << used;
+    for (const auto& m : mappings_over(block, size))
+      if (m.has("hg")) {
+        EXPECT_TRUE(m.begin >= from && m.end <= to) << "size " << size << ", used " << used;
+      }
+    pages.filled();
+    EXPECT_EQ(asked_for_large_pages(block, size), 0u) << "size " << size << ", used " << used;
+    std::free(block);
+  }
 }
 
 TEST(LargePagesWhileFilled, leaves_a_short_block_as_it_is_and_a_mapped_one_asked_for_good) {
