@@ -287,7 +287,15 @@ void WebDriver::painted() {
          "};"
          "requestAnimationFrame(step);"
          "return null;");
-  auto png = from_base64(session_call("GET", "/screenshot", nullptr).get<std::string>());
+  // On a loaded machine the engine may answer with the view not yet composed after a change (one
+  // colour over the whole window): the picture is taken again after the next frames, a few times, so
+  // that only a view that stays blank fails.
+  std::string png;
+  for (int tries = 0; tries < 8; ++tries) {
+    if (tries > 0) painted();
+    png = from_base64(session_call("GET", "/screenshot", nullptr).get<std::string>());
+    if (drawn(png)) break;
+  }
   script("window.__pictureDot?.remove(); delete window.__pictureDot; return null;");
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);

@@ -60,7 +60,8 @@ class WebDriver {
   // Waits until what the page changed last is painted.
   void painted();
   // Writes what the view shows now as a PNG file, drawn by the web view itself; fails when the
-  // file cannot be written or the picture is blank (support/images.hpp), the file kept to look at.
+  // file cannot be written or the picture stays blank over several frames (support/images.hpp), the
+  // file kept to look at.
   [[nodiscard]] ::testing::AssertionResult screenshot(const std::filesystem::path& file);
   // Sets the window's outer size, in logical pixels.
   void resize(int width, int height);
