@@ -694,8 +694,14 @@ struct Cpu {
   // Of the main thread's, what ran from just before the save the last key set going (600 ms after it)
   // to the end: the save, the reads it sets off and what they draw.
   double after_the_save = 0;
-  Cpu operator-(const Cpu& o) const { return {web - o.web, thread - o.thread, main - o.main, after_the_save - o.after_the_save}; }
-  Cpu operator/(double n) const { return {web / n, thread / n, main / n, after_the_save / n}; }
+  // The web processes' other threads' (the script engine's compilers and the collector's helpers, the
+  // queue that receives the program's messages, any painting threads): web less thread, as a sum of
+  // the live threads would lose what the engine's pool threads ran before they ended.
+  double others = 0;
+  Cpu operator-(const Cpu& o) const {
+    return {web - o.web, thread - o.thread, main - o.main, after_the_save - o.after_the_save, others - o.others};
+  }
+  Cpu operator/(double n) const { return {web / n, thread / n, main / n, after_the_save / n, others / n}; }
 };
 
 // The CPU a key took, each round's and their median: from the first key until all the keys set
@@ -773,6 +779,7 @@ struct Processes {
       sum.web += cpu_ms_of(pid);
       sum.thread += thread_cpu_ms_of(pid, pid);
     }
+    sum.others = sum.web - sum.thread;
     return sum;
   }
 };
@@ -874,7 +881,8 @@ void beside_plain_prosemirror(WebDriver& page, Keyboard& keys, unsigned long win
       for (const auto& one : cpu->rounds) values.push_back(one.*of);
       return median_of(values);
     };
-    cpu->median = {median(&Cpu::web), median(&Cpu::thread), median(&Cpu::main), median(&Cpu::after_the_save)};
+    cpu->median = {median(&Cpu::web), median(&Cpu::thread), median(&Cpu::main), median(&Cpu::after_the_save),
+                   median(&Cpu::others)};
   }
   if (std::getenv("WINDOW_DEBUG"))
     std::fprintf(stderr, "%s: %s\n", name, page.script("const el = " + editor + "; return el.innerText.slice(0, 60);").dump().c_str());
@@ -1289,6 +1297,7 @@ void BM_window_on_screen(benchmark::State& state) {
         cpu_line("the web process's", &Cpu::web);
         cpu_line("its main thread's", &Cpu::thread);
         cpu_line("its main thread's, from the save on,", &Cpu::after_the_save);
+        cpu_line("its other threads'", &Cpu::others);
         cpu_line("the program's", &Cpu::main);
       };
       if (measures("keys") || measures("floor")) {
