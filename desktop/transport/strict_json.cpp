@@ -24,14 +24,16 @@ std::optional<nlohmann::ordered_json> read_answer_strictly(std::string_view text
   return std::move(value).value();
 }
 
-// The sizes prefer_large_pages goes by, which marks such a text as it is received.
+// The sizes prefer_large_pages goes by: a text that long is mapped on its own and keeps its large pages
+// for good; a shorter one from 4 MiB has them only while it is received (transport/http.cpp).
 const std::size_t ReadOnce::large_text = core::json::detail::large_pages_from;
 const std::size_t ReadOnce::large_page = core::json::detail::large_page;
 
 void ReadOnce::passed(std::size_t offset) {
   static const std::uintptr_t small_page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  // A text long enough to be faulted in by large pages (transport/http.cpp) gives them back whole: one
-  // given back in small pages would be split first.
+  // A text mapped on its own keeps its large pages (transport/http.cpp) and gives them back whole: one
+  // given back in small pages would be split first. A shorter one goes back in small pages, splitting
+  // those it was received into, so that it is never held much longer than the reader's place.
   const std::uintptr_t page = text_.capacity() >= large_text ? large_page : small_page;
   const auto base = reinterpret_cast<std::uintptr_t>(text_.data());
   // Only whole pages inside the text: the allocator's own words lie around it.
