@@ -15,8 +15,9 @@
 // the field holding text beside the empty page's text area of text.
 //
 // Needs the test display (DISPLAY) and WebKitWebDriver; WINDOW_RUNS (3) runs, each printing its figures
-// beside their floors with the machine's load. The engine's environment (WEBKIT_*) is passed on to both
-// windows, so each compositing mode is measured by running this under it.
+// beside their floors with the machine's load. The engine's environment (WEBKIT_*) and its script
+// engine's (JSC_*) are passed on to both windows, so each compositing mode or script engine option is
+// measured by running this under it.
 
 #include <benchmark/benchmark.h>
 
@@ -250,11 +251,11 @@ std::string load() {
   return one + " " + five + " " + fifteen;
 }
 
-// The engine's settings of this environment, given to both windows.
+// The engine's settings of this environment (its own and its script engine's), given to both windows.
 std::map<std::string, std::string> engine_env(std::map<std::string, std::string> env) {
   for (char** e = environ; *e; ++e) {
     std::string_view entry(*e);
-    if (!entry.starts_with("WEBKIT_")) continue;
+    if (!entry.starts_with("WEBKIT_") && !entry.starts_with("JSC_")) continue;
     auto eq = entry.find('=');
     env[std::string(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
   }
