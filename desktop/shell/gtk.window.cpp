@@ -366,6 +366,25 @@ struct MainWindow::Impl {
     return json_answer(403, "not allowed");
   }
 
+  // The rooms' messages by the page's channel: taken as a `say` call, whose answer no one waits for,
+  // as the page drops a failed one.
+  static void on_said(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto& s = *static_cast<Impl*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!s.alive->load() || !jsc_value_is_string(value) || !s.options.dispatch) return;
+    // Every byte of the text, a NUL among them, so that the strict reader refuses what it should.
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* said = static_cast<const char*>(bytes ? g_bytes_get_data(bytes, &size) : nullptr);
+    std::string text(said ? said : "", said ? size : 0);
+    if (bytes) g_bytes_unref(bytes);
+    const char* page_uri = webkit_web_view_get_uri(s.view);
+    auto call = said_call(page_uri ? page_uri : "", std::move(text), s.options.window.label);
+    if (!call) return;
+    call->respond = [](commands::Answer) {};
+    s.options.dispatch(*call);
+  }
+
   // --- the server's files ----------------------------------------------------------------------
 
   void server_file(WebKitURISchemeRequest* request) {
@@ -648,6 +667,10 @@ MainWindow::MainWindow(WindowOptions options) : impl_(std::make_unique<Impl>()) 
   g_signal_connect(s.view, "script-dialog", G_CALLBACK(&Impl::on_script_dialog), &s);
   g_signal_connect(s.view, "notify::title", G_CALLBACK(&Impl::on_title), &s);
   g_signal_connect(s.view, "load-changed", G_CALLBACK(&Impl::on_load_changed), &s);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(s.view);
+  const std::string said_signal = "script-message-received::" + std::string(said_channel);
+  g_signal_connect(content, said_signal.c_str(), G_CALLBACK(&Impl::on_said), &s);
+  webkit_user_content_manager_register_script_message_handler(content, std::string(said_channel).c_str());
   // The window tests look at the page zoomed in, as a member with a magnifier has it; only a window
   // under automation reads the level.
   if (s.options.automation) {
@@ -681,6 +704,7 @@ MainWindow::~MainWindow() {
   if (s.wait_timer) g_source_remove(s.wait_timer);
   for (auto [request, serve] : s.waiting) g_object_unref(request);
   s.waiting.clear();
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(s.view), &s);
   g_signal_handlers_disconnect_by_data(s.view, &s);
   g_signal_handlers_disconnect_by_data(s.window, &s);
   gtk_widget_destroy(s.window);

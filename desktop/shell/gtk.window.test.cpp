@@ -213,6 +213,28 @@ TEST_F(Window, delivers_an_event_to_the_page_function) {
                                     {"name": "diff-progress", "payload": null}])"));
 }
 
+TEST_F(Window, the_rooms_channel_carries_say_calls_in_order_and_nothing_that_is_no_such_call) {
+  auto& w = open();
+  run_in_page(w.web_view(), R"(
+    const channel = window.webkit.messageHandlers.say;
+    channel.postMessage(JSON.stringify({said: {type: 'update', data: 'AQ=='}}));
+    channel.postMessage('{"said": not json');
+    channel.postMessage({said: {type: 'close'}});
+    channel.postMessage(JSON.stringify({said: {type: 'close'}}) + '\u0000');
+    channel.postMessage(JSON.stringify({said: {type: 'awareness', data: 'Ag=='}}));
+    return true;)");
+  ASSERT_TRUE(pump_until([&] { return dispatch_.count() >= 2; }));
+  pump_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(dispatch_.count(), 2u);
+  for (const auto& call : dispatch_.calls) {
+    EXPECT_EQ(call.name, "say");
+    EXPECT_EQ(call.window, "main");
+  }
+  EXPECT_EQ(std::get<json>(dispatch_.calls[0].payload), json::parse(R"({"said": {"type": "update", "data": "AQ=="}})"));
+  EXPECT_EQ(std::get<json>(dispatch_.calls[1].payload),
+            json::parse(R"({"said": {"type": "awareness", "data": "Ag=="}})"));
+}
+
 TEST_F(Window, refuses_a_page_of_another_origin) {
   auto& w = open();
   // Another view in the same web context, showing a page from elsewhere.

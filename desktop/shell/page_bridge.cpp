@@ -129,6 +129,18 @@ Routed route_ipc(PageRequest request, std::string_view window, uploads::StagedUp
   return {std::move(call)};
 }
 
+std::optional<commands::Call> said_call(std::string_view page_uri, std::string text, std::string_view window) {
+  if (!is_own_origin(page_uri, std::nullopt)) return std::nullopt;
+  PageRequest request{"POST",
+                      std::string(ipc_prefix) + std::string(said_channel),
+                      {{"content-type", "application/json"}},
+                      std::move(text)};
+  Routed routed = route_ipc(std::move(request), window);
+  auto* call = std::get_if<commands::Call>(&routed.what);
+  if (!call) return std::nullopt;
+  return std::move(*call);
+}
+
 bool is_own_origin(std::string_view page_uri, const std::optional<std::string>& origin_header) {
   if (origin_header && *origin_header != page_origin) return false;
   return stays_in_view(page_uri);

@@ -72,6 +72,13 @@ bool is_upload_path(std::string_view path);
 // One request to /upload/<id>: a part appended (PUT) or the upload ended (DELETE), answered null.
 HttpAnswer upload_request(uploads::StagedUploads& staged, const PageRequest& request, std::string_view window);
 
+// The page's message channel for the rooms' `say`, which a room uses after nearly every key: one way
+// and in order, so nothing waits for an answer. A message is the call's arguments as a JSON text and is
+// taken only while the view shows the application's own page; navigation keeps any other out of its
+// frames. Nothing when it is not such a call.
+inline constexpr std::string_view said_channel = "say";
+std::optional<commands::Call> said_call(std::string_view page_uri, std::string text, std::string_view window);
+
 // A call comes from the application itself when the web view's page is on its origin and the
 // request, if it names an origin, names that one.
 bool is_own_origin(std::string_view page_uri, const std::optional<std::string>& origin_header);

@@ -91,6 +91,19 @@ TEST(PageBridge, tells_own_pages_from_others) {
   EXPECT_FALSE(opener_allows("javascript:alert(1)"));
 }
 
+TEST(PageBridge, a_message_of_the_rooms_channel_is_a_say_call_from_the_own_page_only) {
+  auto call = said_call("quorvel-app://localhost/index.html", R"({"said": {"type": "close"}})", "main");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->name, "say");
+  EXPECT_EQ(call->window, "main");
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(call->payload),
+            nlohmann::ordered_json::parse(R"({"said": {"type": "close"}})"));
+  EXPECT_FALSE(said_call("http://foreign.test/", R"({"said": {"type": "close"}})", "main"));
+  EXPECT_FALSE(said_call("quorvel-app://localhost.evil.test/", R"({"said": {"type": "close"}})", "main"));
+  EXPECT_FALSE(said_call("quorvel-app://localhost/", R"({"said": {"type": "close"}, "said": 1})", "main"));
+  EXPECT_FALSE(said_call("quorvel-app://localhost/", "not json", "main"));
+}
+
 PageRequest part(std::string method, std::string id, std::string offset, std::string total, std::string bytes) {
   return {std::move(method), "/upload/" + std::move(id), {{"x-offset", std::move(offset)}, {"x-total", std::move(total)}},
           std::move(bytes)};

@@ -86,5 +86,20 @@ describe("the window's wire", () => {
       expect(read).toBe(1);
       speaker.remove();
     });
+
+    it("posts each message on the window's channel at once, in order, with no call", async () => {
+      const posted: string[] = [];
+      const fetched = vi.fn();
+      vi.stubGlobal("fetch", fetched);
+      vi.stubGlobal("webkit", { messageHandlers: { say: { postMessage: (text: string) => posted.push(text) } } });
+      const speaker = theWire().speaker(hearing);
+      for (const data of ["a", "b", "c"]) speaker.say(update(data));
+      // None waits for an answer: all three are out before anything else runs.
+      expect(posted.map((text) => JSON.parse(text))).toEqual(["a", "b", "c"].map((data) => ({ said: update(data) })));
+      for (let k = 0; k < 20; k++) await Promise.resolve();
+      expect(posted).toHaveLength(3);
+      expect(fetched).not.toHaveBeenCalled();
+      speaker.remove();
+    });
   });
 });

@@ -79,10 +79,23 @@ export class Wire {
   }
 }
 
+type Channel = { postMessage: (text: string) => void };
+
+// The application's window takes what the rooms say by its message channel: one way and in order, so
+// no message waits for the one before it, and lighter than a call, which a room would make after
+// nearly every key. Elsewhere (a browser of the page's tests) they go as calls.
+function channel(): Channel | undefined {
+  return (globalThis as { webkit?: { messageHandlers?: { say?: Channel } } }).webkit?.messageHandlers?.say;
+}
+
 const bridged: Transport = {
   // A failed say is dropped: the re-open after the connection's reset carries the whole state. Its
   // answer (none) is not read: a room says something after nearly every key.
-  say: (said) => invokeUnread("say", { said }).catch(() => undefined),
+  say: (said) => {
+    const messages = channel();
+    if (!messages) return invokeUnread("say", { said }).catch(() => undefined);
+    messages.postMessage(JSON.stringify({ said }));
+  },
   listen: (live, reset) => {
     const stops = [listen("monitor-live", live), listen("monitor-live-reset", () => reset())];
     return () => stops.forEach((stop) => stop());
