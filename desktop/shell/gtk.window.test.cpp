@@ -235,6 +235,44 @@ TEST_F(Window, the_rooms_channel_carries_say_calls_in_order_and_nothing_that_is_
             json::parse(R"({"said": {"type": "awareness", "data": "Ag=="}})"));
 }
 
+// A seeded crowd of messages of every kind, well and badly formed, posted at once: exactly the say
+// calls among them reach the dispatch, each once and in the order posted.
+TEST_F(Window, a_crowd_of_channel_messages_reaches_the_dispatch_as_its_say_calls_in_order) {
+  auto& w = open();
+  const json expected = run_in_page(w.web_view(), R"(
+    let seed = 20270102;
+    const random = () => {
+      seed = (seed + 0x6D2B79F5) | 0;
+      let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+    const data = () => btoa(String.fromCharCode(...Array.from({length: 1 + Math.floor(random() * 40)}, () => Math.floor(random() * 256))));
+    const channel = window.webkit.messageHandlers.say;
+    const taken = [];
+    for (let i = 0; i < 400; i++) {
+      const said = {type: random() < 0.5 ? 'update' : 'awareness', data: data()};
+      const text = JSON.stringify({said});
+      const kind = Math.floor(random() * 6);
+      if (kind < 2) { channel.postMessage(text); taken.push(text); }
+      else if (kind === 2) channel.postMessage({said});
+      else if (kind === 3) channel.postMessage(text.slice(0, 1 + Math.floor(random() * (text.length - 1))));
+      else if (kind === 4) channel.postMessage(text.slice(0, -1) + ', "said": ' + JSON.stringify(said) + '}');
+      else channel.postMessage(text + '\u0000');
+    }
+    return taken;)");
+  ASSERT_TRUE(expected.is_array());
+  ASSERT_GT(expected.size(), 100u);
+  ASSERT_TRUE(pump_until([&] { return dispatch_.count() >= expected.size(); }));
+  pump_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(dispatch_.count(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(dispatch_.calls[i].name, "say");
+    EXPECT_EQ(std::get<json>(dispatch_.calls[i].payload), json::parse(expected[i].get<std::string>()))
+        << "message " << i;
+  }
+}
+
 TEST_F(Window, refuses_a_page_of_another_origin) {
   auto& w = open();
   // Another view in the same web context, showing a page from elsewhere.
