@@ -193,6 +193,9 @@ describe("a long strategy", () => {
 
     const examples = section(page, "Examples");
     await examples.getByRole("button", { name: "Add an example" }).click();
+    // The tenth fills the list: its add button goes, and the focus goes to the new example, not to
+    // the heading at the top of the view.
+    await expect.poll(() => focusedExample(page)).toEqual({ row: 10, scrolled: true });
     const choice = examples.getByRole("button", { name: /(^|, )For$/ }).last();
     // Near the top of the view, so that the menu opens downwards.
     await choice.evaluate((button) => button.scrollIntoView({ block: "start" }));
@@ -214,7 +217,31 @@ describe("a long strategy", () => {
     expect(await drawn(page, "Examples")).toBe(true);
     expect(await drawn(page, "Positioning")).toBe(false);
   });
+
+  it("keeps the focus where the examples are as the last one is removed and the list fills again", async () => {
+    const strategy = payroll();
+    strategy.examples = Array.from({ length: 10 }, (_, i) => ({ refId: null, text: `Post ${i + 1}`, verdict: "good" as const, pillarId: null, why: `Because ${i + 1}` }));
+    const page = await open({ strategy });
+    const examples = section(page, "Examples");
+    await examples.getByRole("button", { name: /^Remove the example/ }).last().click();
+    // The add button comes back at the removed example's place and takes the focus there.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.textContent?.trim())).toBe("Add an example");
+    expect(await focusedExample(page)).toMatchObject({ scrolled: true });
+    await page.keyboard.press("Enter");
+    await expect.poll(() => focusedExample(page)).toEqual({ row: 10, scrolled: true });
+  });
 });
+
+/** Which example row of ten holds the focus (counted from one; 0 when none does), and whether the view is still scrolled away from its top. */
+function focusedExample(page: Page) {
+  return section(page, "Examples").evaluate((part) => {
+    const rows = [...part.querySelectorAll(".drawn-near")];
+    const active = document.activeElement;
+    let box: Element | null = part.parentElement;
+    while (box && !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
+    return { row: rows.findIndex((row) => row.contains(active)) + 1, scrolled: (box?.scrollTop ?? 0) > 0 };
+  });
+}
 
 describe("who sees which controls", () => {
   const controls = ["See the brief", "History", "Discard changes", "Publish", "Set up with Quorvel"];

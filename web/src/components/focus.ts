@@ -174,8 +174,16 @@ export function useModal(host: React.RefObject<HTMLElement | null>, panel: React
 
 // ---- Where the focus goes when the control that held it leaves --------------------------------
 
-/** Where the focus was: the element, its row in a list, and a name for the same control drawn anew. */
-type Spot = { el: HTMLElement; row: { list: Element; next: Element | null; previous: Element | null } | null; same: string | null };
+/**
+ * Where the focus was: the element, its row in a list, a name for the same control drawn anew, and,
+ * once it was taken out, the place it was taken from.
+ */
+type Spot = { el: HTMLElement; row: { list: Element; next: Element | null; previous: Element | null } | null; same: string | null; gap?: Gap };
+
+/** The place a taken-out element left: what held it and the element that was before it, if any. */
+type Gap = { parent: Element; previous: Element | null };
+
+const GROUP = '[role="group"], fieldset, form';
 
 const ROW = '[role="option"], [role="row"], [role="listitem"], [role="article"], article, li, tr';
 const LIST = '[role="listbox"], [role="grid"], [role="list"], [role="table"], [role="feed"], ul, ol, tbody, table';
@@ -235,8 +243,9 @@ function viewHeading(): HTMLElement | null {
 
 /**
  * The one rule for where the focus goes when the control that held it has left: the same control
- * drawn anew; the row of its list now at its place, or the one before when it was the last; else the
- * view's heading, which the opened item's first field takes over from (`useFocusFirstFieldWhenLost`).
+ * drawn anew; the row of its list now at its place, or the one before when it was the last; the
+ * control now at its place in its group of fields, or the one before; else the view's heading, which
+ * the opened item's first field takes over from (`useFocusFirstFieldWhenLost`).
  * Inside an open modal dialog only the dialog's own elements are taken.
  */
 export function focusAfterLoss(spot: Spot | null): HTMLElement | null {
@@ -259,8 +268,42 @@ export function focusAfterLoss(spot: Spot | null): HTMLElement | null {
       if (allowed(el)) return el;
     }
   }
+  // Taken out of a group of fields (a list full after an add, an item removed): the control now at
+  // its place in the group, or the one before, rather than the heading far above.
+  const near = spot?.gap ? atGap(spot.gap, allowed) : null;
+  if (near) return near;
   if (top) return null;
   return viewHeading();
+}
+
+/** The first control at `gap` as the page stands now, or before it, going out as far as its group. */
+function atGap({ parent, previous }: Gap, allowed: (el: HTMLElement | null) => boolean): HTMLElement | null {
+  const group = parent.closest(GROUP);
+  if (!group || !parent.isConnected) return null;
+  let here = previous && previous.parentElement === parent ? previous.nextElementSibling : previous ? null : parent.firstElementChild;
+  let before = previous?.parentElement === parent ? previous : null;
+  for (let up: Element | null = parent; up && group.contains(up); up = up.parentElement) {
+    for (const el of [here, before]) {
+      const found = el ? focusableIn(el) : null;
+      if (allowed(found)) return found;
+    }
+    here = up.nextElementSibling;
+    before = up.previousElementSibling;
+  }
+  return null;
+}
+
+/** Where `el` was taken from, when one of `records` took it (or what held it) out. */
+function gapOf(el: HTMLElement, records: MutationRecord[]): Gap | undefined {
+  for (const record of records) {
+    for (const node of record.removedNodes) {
+      if (node !== el && !node.contains(el)) continue;
+      let previous = record.previousSibling;
+      while (previous && !(previous instanceof Element)) previous = previous.previousSibling;
+      return { parent: record.target as Element, previous: previous as Element | null };
+    }
+  }
+  return undefined;
 }
 
 function place(spot: Spot | null) {
@@ -302,9 +345,9 @@ export function keepFocusInPlace(): () => void {
   const left = (event: FocusEvent) => {
     (event.target as Element | null)?.removeAttribute?.("data-focus-fallback");
   };
-  const watch = new MutationObserver(() => {
+  const watch = new MutationObserver((records) => {
     if (!focusIsLost() || !lastFocused || holds(lastFocused.el)) return;
-    const spot = lastFocused;
+    const spot = { ...lastFocused, gap: gapOf(lastFocused.el, records) };
     lastFocused = null;
     lostFrom(spot);
   });
