@@ -244,7 +244,7 @@ function viewHeading(): HTMLElement | null {
 /**
  * The one rule for where the focus goes when the control that held it has left: the same control
  * drawn anew; the row of its list now at its place, or the one before when it was the last; the
- * control now at its place in its group of fields, or the one before; else the view's heading, which
+ * control nearest its place in its group of fields (`atGap`); else the view's heading, which
  * the opened item's first field takes over from (`useFocusFirstFieldWhenLost`).
  * Inside an open modal dialog only the dialog's own elements are taken.
  */
@@ -268,29 +268,39 @@ export function focusAfterLoss(spot: Spot | null): HTMLElement | null {
       if (allowed(el)) return el;
     }
   }
-  // Taken out of a group of fields (a list full after an add, an item removed): the control now at
-  // its place in the group, or the one before, rather than the heading far above.
+  // Taken out of a group of fields (a list full after an add, an item removed): the control nearest
+  // its place in the group rather than the heading far above.
   const near = spot?.gap ? atGap(spot.gap, allowed) : null;
   if (near) return near;
   if (top) return null;
   return viewHeading();
 }
 
-/** The first control at `gap` as the page stands now, or before it, going out as far as its group. */
+/**
+ * The control nearest `gap` as the page stands now: in the first element after its place that holds
+ * one, else in the nearest before it; searched in what held it, then around that, out to its group.
+ */
 function atGap({ parent, previous }: Gap, allowed: (el: HTMLElement | null) => boolean): HTMLElement | null {
   const group = parent.closest(GROUP);
   if (!group || !parent.isConnected) return null;
-  let here = previous && previous.parentElement === parent ? previous.nextElementSibling : previous ? null : parent.firstElementChild;
-  let before = previous?.parentElement === parent ? previous : null;
-  for (let up: Element | null = parent; up && group.contains(up); up = up.parentElement) {
-    for (const el of [here, before]) {
-      const found = el ? focusableIn(el) : null;
+  // What was before it may itself have gone since: then the search starts from the first.
+  const placed = previous?.parentElement === parent ? previous : null;
+  let after = placed ? placed.nextElementSibling : parent.firstElementChild;
+  let before = placed;
+  for (let level: Element = parent; ; ) {
+    for (let el = after; el; el = el.nextElementSibling) {
+      const found = focusableIn(el);
       if (allowed(found)) return found;
     }
-    here = up.nextElementSibling;
-    before = up.previousElementSibling;
+    for (let el = before; el; el = el.previousElementSibling) {
+      const found = focusableIn(el);
+      if (allowed(found)) return found;
+    }
+    if (level === group || !level.parentElement) return null;
+    after = level.nextElementSibling;
+    before = level.previousElementSibling;
+    level = level.parentElement;
   }
-  return null;
 }
 
 /** Where `el` was taken from, when one of `records` took it (or what held it) out. */
