@@ -1,8 +1,8 @@
 // The real executable's window, driven by WebDriver through the sidebar like a member: Content ›
 // Strategy shows the fake server's org strategy and an admin's edit of its one-liner reaches the
-// server as the draft's save; Work › All issues lists the server's issues by status, "New issue"
-// (each chip with its icon) creates one there, and an issue's page labels the ideas it carries out.
-// Only the API server is a fake.
+// server as the draft's save, and filling its examples keeps the focus with them; Work › All issues
+// lists the server's issues by status, "New issue" (each chip with its icon) creates one there, and an
+// issue's page labels the ideas it carries out. Only the API server is a fake.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,18 @@ std::unique_ptr<WebDriver> signed_in_window(const TempHome& home, const std::fil
   return nullptr;
 }
 
+// Content › Strategy opened from the sidebar, this window the keeper of its shared room, once the
+// org's strategy is shown.
+void open_org_strategy(WebDriver& page, FakeApi& fake) {
+  page.click(page.wait_for(sidebar_row("Content")));
+  page.click(page.wait_for(sidebar_row("Strategy")));
+  page.wait_for("//h1[normalize-space(.)=\"The org's strategy\"]");
+  const json room = {{"kind", "org-strategy"}, {"id", "o1"}};
+  ASSERT_TRUE(eventually([&] { return asked_to_open(fake, room); }, 20s));
+  fake.ws_send(opened_as_keeper(room));
+  page.wait_for("//p[normalize-space(.)=\"The org's strategy, above every member's · Version 3\"]");
+}
+
 TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_draft) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   FakeApi fake;
@@ -69,13 +81,8 @@ TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_dra
   ASSERT_TRUE(window);
   WebDriver& page = *window;
 
-  page.click(page.wait_for(sidebar_row("Content")));
-  page.click(page.wait_for(sidebar_row("Strategy")));
-  page.wait_for("//h1[normalize-space(.)=\"The org's strategy\"]");
-  const json room = {{"kind", "org-strategy"}, {"id", "o1"}};
-  ASSERT_TRUE(eventually([&] { return asked_to_open(fake, room); }, 20s));
-  fake.ws_send(opened_as_keeper(room));
-  page.wait_for("//p[normalize-space(.)=\"The org's strategy, above every member's · Version 3\"]");
+  open_org_strategy(page, fake);
+  if (HasFatalFailure()) return;
   const auto one_liner = page.wait_for("//*[@role='textbox' and @aria-label='One-liner']");
   ASSERT_TRUE(eventually([&] { return page.script("return document.querySelector(\"[aria-label='One-liner']\").textContent;") == "Payroll for small firms"; }, 10s));
   page.wait_for("//nav[@aria-label='Whose strategy']//button[contains(normalize-space(.),'Bo Diaz')]");
@@ -104,6 +111,62 @@ TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_dra
 
   ASSERT_TRUE(eventually([&] { return shown_window(page.program_pid()).has_value(); }, 10s));
   EXPECT_TRUE(page.screenshot(shots / "work-views-strategy.png"));
+}
+
+// The add button goes once the list is full: the focus stays with the examples, in the new one, and
+// the view stays where the member was rather than going up to its heading.
+TEST(WorkViewsWindow, filling_the_strategys_examples_leaves_the_focus_in_the_new_one_and_the_view_where_it_was) {
+  if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
+  json strategy = json::parse(org_strategy);
+  for (int i = 1; i <= 9; ++i) {
+    strategy["strategy"]["examples"].push_back({{"refId", nullptr},
+                                                {"text", "Post " + std::to_string(i)},
+                                                {"verdict", "good"},
+                                                {"pillarId", nullptr},
+                                                {"why", "Because " + std::to_string(i)}});
+  }
+  FakeApi fake;
+  route_org(fake);
+  route_org_strategy(fake, "o1", strategy.dump());
+  fake.websocket("/v1/orgs/o1/changes", WsScript{});
+  TempHome home;
+  signed_in_home(home, fake, {.token = "tok-w", .org = "o1"});
+  const auto shots = screenshot_folder();
+  auto window = signed_in_window(home, shots / "work-views-examples.driver.log");
+  ASSERT_TRUE(window);
+  WebDriver& page = *window;
+  open_org_strategy(page, fake);
+  if (HasFatalFailure()) return;
+
+  // A part of the form away from the view is not drawn, and the driver does not take it into view.
+  const auto add = page.wait_for("//section[@aria-label='Examples']//button[normalize-space(.)='Add an example']");
+  page.script(R"(
+    const add = [...document.querySelectorAll("section[aria-label='Examples'] button")].find((b) => b.textContent.trim() === 'Add an example');
+    add.scrollIntoView({ block: 'center' });
+    return null;)");
+  page.painted();
+  page.click(add);
+  // How many examples there are, which holds the focus (from one; 0 for none), whether the view is
+  // still scrolled away from its top, and whether the add button is there.
+  const char* const where = R"(
+    const part = document.querySelector("section[aria-label='Examples']");
+    const rows = [...part.querySelectorAll('.drawn-near')];
+    let box = part.parentElement;
+    while (box && !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
+    return { rows: rows.length, focused: rows.findIndex((row) => row.contains(document.activeElement)) + 1,
+             scrolled: (box?.scrollTop ?? 0) > 0,
+             adds: [...part.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Add an example') };)";
+  json seen;
+  ASSERT_TRUE(eventually(
+      [&] {
+        seen = page.script(where);
+        return seen == json{{"rows", 10}, {"focused", 10}, {"scrolled", true}, {"adds", false}};
+      },
+      20s))
+      << seen.dump() << "; the focus on "
+      << page.script("return document.activeElement?.outerHTML.slice(0, 120) ?? null;");
+  EXPECT_EQ(failure_toasts(page), std::vector<std::string>{});
+  EXPECT_TRUE(page.screenshot(shots / "work-views-examples.png"));
 }
 
 json issue(int number, const std::string& title, const std::string& status) {
