@@ -54,6 +54,14 @@ std::unique_ptr<WebDriver> signed_in_window(const TempHome& home, const std::fil
   return nullptr;
 }
 
+// The org and its strategy. The strategy is edited in its shared room: the change stream takes the
+// page's "open" and the test answers it, this window being the room's keeper.
+void serve_org_strategy(FakeApi& fake, const std::string& strategy) {
+  route_org(fake);
+  route_org_strategy(fake, "o1", strategy);
+  fake.websocket("/v1/orgs/o1/changes", WsScript{});
+}
+
 // Content › Strategy opened from the sidebar, this window the keeper of its shared room, once the
 // org's strategy is shown.
 void open_org_strategy(WebDriver& page, FakeApi& fake) {
@@ -69,11 +77,7 @@ void open_org_strategy(WebDriver& page, FakeApi& fake) {
 TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_draft) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
   FakeApi fake;
-  route_org(fake);
-  route_org_strategy(fake, "o1", org_strategy);
-  // The strategy is edited in its shared room: the change stream takes the page's "open" and the
-  // test answers it, this window being the room's keeper.
-  fake.websocket("/v1/orgs/o1/changes", WsScript{});
+  serve_org_strategy(fake, org_strategy);
   TempHome home;
   signed_in_home(home, fake, {.token = "tok-w", .org = "o1"});
   const auto shots = screenshot_folder();
@@ -126,9 +130,7 @@ TEST(WorkViewsWindow, filling_the_strategys_examples_leaves_the_focus_in_the_new
                                                 {"why", "Because " + std::to_string(i)}});
   }
   FakeApi fake;
-  route_org(fake);
-  route_org_strategy(fake, "o1", strategy.dump());
-  fake.websocket("/v1/orgs/o1/changes", WsScript{});
+  serve_org_strategy(fake, strategy.dump());
   TempHome home;
   signed_in_home(home, fake, {.token = "tok-w", .org = "o1"});
   const auto shots = screenshot_folder();
