@@ -392,7 +392,7 @@ describe("the proposal card in a chat", () => {
     expect(await shown.locator("[data-choice=c1]").textContent()).not.toContain("My pick");
     expect(await shown.getByRole("radio").count()).toBe(0);
     expect(await shown.locator("[data-activity=a1]").count()).toBe(1);
-    expect(get().backend.calls.filter((c) => c.command === "proposal").map((c) => c.args)).toEqual([{ id: "p-a1" }]);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "proposal").map((c) => c.args)).toEqual([{ id: "p-a1" }]);
   });
 
   it.each([

@@ -143,7 +143,7 @@ describe("the chat list", () => {
     get().backend.on("chats", [chat("c2")]);
     await rows.nth(0).getByRole("button", { name: "Delete this chat" }).click();
     await panel.getByText("Ask anything about your leads", { exact: false }).waitFor();
-    expect(get().backend.calls.filter((c) => c.command === "delete_chat").map((c) => c.args)).toEqual([{ id: "c1" }]);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "delete_chat").map((c) => c.args)).toEqual([{ id: "c1" }]);
 
     await panel.getByRole("button", { name: "Earlier chats" }).click();
     await expect.poll(() => rows.count()).toBe(1);
@@ -170,7 +170,7 @@ describe("reading a chat", () => {
       await notify(page, ["chats"]);
       await expect.poll(() => get().backend.count("chat_changes")).toBe(expected);
     }
-    expect(get().backend.calls.filter((c) => c.command === "chat_changes").map((c) => c.args)).toEqual([
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "chat_changes").map((c) => c.args)).toEqual([
       { id: "c1", since: { after: "t1", refresh: ["t1"] } },
       { id: "c1", since: { after: "c2", refresh: ["t1"] } },
       { id: "c1", since: { after: "c2", refresh: [] } },
@@ -179,7 +179,7 @@ describe("reading a chat", () => {
     expect(await page.locator("[data-tool]").getAttribute("data-status")).toBe("done");
     expect(await panel.getByRole("status", { name: "Quorvel is answering" }).count()).toBe(0);
     await notify(page, ["leads"]);
-    expect(get().backend.count("chat_changes")).toBe(3);
+    await expect.poll(() => get().backend.count("chat_changes")).toBe(3);
   });
 
   it("says so when the chat was deleted elsewhere", async () => {
@@ -263,8 +263,8 @@ describe("sending", () => {
     await page.keyboard.press("Enter");
     await page.getByText("Claude Code is not signed in.").waitFor();
     await expect.poll(() => box(page).textContent()).toBe("Find my warmest leads");
-    expect(get().backend.calls.filter((c) => ["start_chat", "send_message", "delete_chat"].includes(c.command)).map((c) => c.command)).toEqual(["start_chat", "send_message", "delete_chat"]);
-    expect(get().backend.calls.find((c) => c.command === "delete_chat")?.args).toEqual({ id: "new-1" });
+    await expect.poll(() => get().backend.calls.filter((c) => ["start_chat", "send_message", "delete_chat"].includes(c.command)).map((c) => c.command)).toEqual(["start_chat", "send_message", "delete_chat"]);
+    await expect.poll(() => get().backend.calls.find((c) => c.command === "delete_chat")?.args).toEqual({ id: "new-1" });
   });
 
   it("sends in a saved chat with the references as attachments and shows the pending bubble until the chat holds more", async () => {
@@ -284,7 +284,7 @@ describe("sending", () => {
     expect(await box(page).textContent()).toBe("");
     release();
     await expect.poll(() => page.locator("[data-pending]").count()).toBe(0);
-    expect(get().backend.calls.find((c) => c.command === "send_message")?.args).toEqual({ chatId: "c1", text: "again", proposalId: null, attachments: [], images: [], files: [] });
+    await expect.poll(() => get().backend.calls.find((c) => c.command === "send_message")?.args).toEqual({ chatId: "c1", text: "again", proposalId: null, attachments: [], images: [], files: [] });
   });
 });
 
@@ -384,13 +384,13 @@ describe("the composer", () => {
     await option.waitFor();
     await page.keyboard.press("Enter");
     await expect.poll(() => page.locator(".message-box [data-reference-chip=lead]").count()).toBe(1);
-    expect(get().backend.count("start_chat")).toBe(0);
+    await expect.poll(() => get().backend.count("start_chat")).toBe(0);
     await page.keyboard.type("hi");
     await page.keyboard.press("Enter");
     await expect.poll(() => get().backend.count("send_message")).toBe(1);
     const sent = get().backend.calls.find((c) => c.command === "send_message")?.args;
     expect(sent).toMatchObject({ text: "@[Ada [CEO\\]](lead:l-7) hi", attachments: [{ kind: "lead", id: "l-7" }] });
-    expect(get().backend.calls.find((c) => c.command === "search_references")?.args).toEqual({ query: "ad", kind: "lead", from: null });
+    await expect.poll(() => get().backend.calls.find((c) => c.command === "search_references")?.args).toEqual({ query: "ad", kind: "lead", from: null });
   });
 
   it.each([

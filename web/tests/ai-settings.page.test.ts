@@ -35,7 +35,7 @@ describe("the importance levels", () => {
     await section.getByRole("button", { name: "Save" }).click();
     await page.getByText("The levels could not be saved.").waitFor();
     expect(await section.getByLabel("Medium").inputValue()).toBe("Talks");
-    expect(argsOf("set_importance_levels")).toEqual([{ levels: { high: "Funding news   ", medium: "Talks", low: "Job posts" } }]);
+    await expect.poll(() => argsOf("set_importance_levels")).toEqual([{ levels: { high: "Funding news   ", medium: "Talks", low: "Job posts" } }]);
 
     await section.getByRole("button", { name: "Cancel" }).click();
     expect(await section.getByLabel("Medium").inputValue()).toBe("");
@@ -78,7 +78,7 @@ describe("a tag set", () => {
     expect(await section.getByRole("button", { name: "Remove Job post" }).getAttribute("aria-disabled")).toBe("true");
     await edit.dispatchEvent("click");
     expect(await section.getByRole("group", { name: "Edit Job post" }).count()).toBe(0);
-    expect(argsOf("add_tag")).toEqual([{ name: " Job post ", description: "Hiring." }]);
+    await expect.poll(() => argsOf("add_tag")).toEqual([{ name: " Job post ", description: "Hiring." }]);
 
     get().backend.on("tags", [tag("t-job", "Job post")]);
     answer.resolve(tag("t-job", "Job post"));
@@ -117,7 +117,7 @@ describe("a tag set", () => {
     await form.getByRole("button", { name: "Save" }).click();
     await section.getByRole("button", { name: "Edit Talk" }).waitFor();
     expect(await section.getByText("A talk they give.").count()).toBe(1);
-    expect(argsOf("update_tag")).toEqual([{ id: "t-event", name: "Talk ", description: "A talk they give." }]);
+    await expect.poll(() => argsOf("update_tag")).toEqual([{ id: "t-event", name: "Talk ", description: "A talk they give." }]);
     get().backend.on("tags", [tag("t-job", "Job post", 0), tag("t-event", "Talk", 1), tag("t-launch", "Launch")]);
     answer.resolve(tag("t-event", "Talk", 1));
     await expect.poll(() => get().backend.count("tags")).toBeGreaterThan(1);
@@ -130,7 +130,7 @@ describe("a tag set", () => {
     removal.resolve(refuse("The tag could not be removed."));
     await page.getByText("The tag could not be removed.").waitFor();
     await section.getByRole("button", { name: "Remove Launch" }).waitFor();
-    expect(argsOf("remove_tag")).toEqual([{ id: "t-launch" }]);
+    await expect.poll(() => argsOf("remove_tag")).toEqual([{ id: "t-launch" }]);
   });
 
   it("sends the lead and company sets' commands with their subject", async () => {
@@ -141,7 +141,7 @@ describe("a tag set", () => {
     get().backend.on("remove_subject_tag", true);
     await leads.getByRole("button", { name: "Remove Decision maker" }).click();
     await expect.poll(() => argsOf("remove_subject_tag")).toEqual([{ subject: "lead", id: "l-dm" }]);
-    expect(argsOf("subject_tags")).toEqual(expect.arrayContaining([{ subject: "lead" }, { subject: "company" }]));
+    await expect.poll(() => argsOf("subject_tags")).toEqual(expect.arrayContaining([{ subject: "lead" }, { subject: "company" }]));
   });
 });
 

@@ -22,7 +22,7 @@ describe("the analytics page", () => {
   it("reads the last 30 days and words, counts and draws each block in order", async () => {
     const page = await openAnalytics(sampleAnalytics());
     await block(page, "Leads by tier").waitFor();
-    expect(get().backend.calls.filter((c) => c.command === "analytics").map((c) => c.args)).toEqual([{ days: 30 }]);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "analytics").map((c) => c.args)).toEqual([{ days: 30 }]);
     expect(await page.getByRole("heading", { level: 2 }).allTextContents()).toEqual([
       "Leads by tier", "Leads who responded", "From your list to a response", "List growth", "Where your leads moved", "Today", "Last 30 days",
     ]);
@@ -144,6 +144,6 @@ describe("the analytics page", () => {
     get().backend.on("analytics", { ...sampleAnalytics(), days: [day("2026-03-02", { collected: 3 })] });
     await page.getByRole("button", { name: "Try again" }).click();
     await expect.poll(() => tile(page, "Today", "Collected")).toBe("Collected\n3");
-    expect(get().backend.count("analytics")).toBe(2);
+    await expect.poll(() => get().backend.count("analytics")).toBe(2);
   });
 });

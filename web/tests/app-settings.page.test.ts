@@ -187,7 +187,7 @@ describe("the connections", () => {
     await page.getByText("Claude Desktop's configuration could not be written.").waitFor();
     await expect.poll(() => get().backend.count("claude_desktop")).toBe(3);
     await added.waitFor();
-    expect(argsOf("add_to_claude_desktop")).toEqual([{}]);
+    await expect.poll(() => argsOf("add_to_claude_desktop")).toEqual([{}]);
   });
 
   it("says where to get the desktop app when it is missing, and loads the details by hand only when opened", async () => {
@@ -197,7 +197,7 @@ describe("the connections", () => {
     const connections = section(page, "Connections");
     await connections.getByRole("button", { name: "Add to Claude Desktop" }).waitFor();
     expect(await connections.getByText(/doesn't seem to be installed/).count()).toBe(1);
-    expect(get().backend.count("mcp_connection")).toBe(0);
+    await expect.poll(() => get().backend.count("mcp_connection")).toBe(0);
     await connections.getByText("Set it up by hand").click();
     await expect.poll(() => connections.locator("pre").textContent()).toBe('{"mcpServers":{"quorvel":{}}}');
     expect(await connections.getByText("In the app, open Settings, Developer, Edit Config, add this to the file, then restart it.").count()).toBe(1);
@@ -243,7 +243,8 @@ describe("the updates", () => {
     const restart = updates.getByRole("button", { name: "Restart now" });
     await restart.click();
     await expect.poll(() => restart.isDisabled()).toBe(true);
-    const commands = get().backend.calls.map((c) => c.command).filter((c) => ["check_for_update", "status", "install_update"].includes(c));
-    expect(commands.slice(commands.indexOf("check_for_update"))).toEqual(["check_for_update", "status", "install_update"]);
+    // The button is disabled as it is pressed, before its call reaches the fake.
+    const commands = () => get().backend.calls.map((c) => c.command).filter((c) => ["check_for_update", "status", "install_update"].includes(c));
+    await expect.poll(() => commands().slice(commands().indexOf("check_for_update"))).toEqual(["check_for_update", "status", "install_update"]);
   });
 });

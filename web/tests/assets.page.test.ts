@@ -41,7 +41,7 @@ describe("the video player", () => {
 
   it("plays the asset's link, and its keys stop at the ends", async () => {
     const page = await openPlayer();
-    expect(get().backend.calls.filter((c) => c.command === "asset_link").map((c) => c.args)).toEqual([{ id: "a-clip" }]);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "asset_link").map((c) => c.args)).toEqual([{ id: "a-clip" }]);
     const player = page.getByRole("region", { name: "clip.webm" });
     const seek = page.getByRole("slider", { name: "Seek" });
 
@@ -166,7 +166,7 @@ describe("the library list", () => {
     expect(await remove.getAttribute("aria-disabled")).toBe("true");
     expect(await remove.innerText()).toBe(`Delete\n${reason}`);
     await remove.click({ force: true });
-    expect(get().backend.count("remove_asset")).toBe(0);
+    await expect.poll(() => get().backend.count("remove_asset")).toBe(0);
   });
 
   it("hides a deleted asset before the server answers", async () => {
@@ -177,7 +177,7 @@ describe("the library list", () => {
     await page.getByRole("button", { name: "old.png actions" }).click();
     await page.getByRole("menuitem", { name: "Delete" }).click();
     await expect.poll(() => row(page, "old.png").count()).toBe(0);
-    expect(get().backend.calls.filter((c) => c.command === "remove_asset").map((c) => c.args)).toEqual([{ id: "a-old" }]);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "remove_asset").map((c) => c.args)).toEqual([{ id: "a-old" }]);
     answer!();
   });
 });

@@ -52,7 +52,7 @@ describe("the Collection page", () => {
     await page.getByRole("region", { name: "Apify" }).getByRole("button", { name: "Save" }).first().click();
     await page.getByText("…9aZq").waitFor();
     expect(await field.count()).toBe(0);
-    expect(argsOf("set_apify_token")).toEqual([{ token: "apify api" }, { token: "apify_api_9aZq" }]);
+    await expect.poll(() => argsOf("set_apify_token")).toEqual([{ token: "apify api" }, { token: "apify_api_9aZq" }]);
     await page.getByRole("button", { name: "Edit" }).click();
     await page.getByRole("button", { name: "Cancel" }).click();
     await page.getByText("…9aZq").waitFor();
@@ -69,8 +69,8 @@ describe("the Collection page", () => {
     await posts.fill("7");
     await page.getByRole("region", { name: "Runs" }).getByRole("button", { name: "Save" }).click();
     await expect.poll(() => argsOf("set_posts_per_lead")).toEqual([{ posts: 7 }]);
-    expect(argsOf("set_auto_run")).toEqual([{ enabled: false }]);
-    expect(argsOf("set_collect_comments")).toEqual([{ enabled: false }]);
+    await expect.poll(() => argsOf("set_auto_run")).toEqual([{ enabled: false }]);
+    await expect.poll(() => argsOf("set_collect_comments")).toEqual([{ enabled: false }]);
   });
 });
 

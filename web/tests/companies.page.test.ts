@@ -52,8 +52,8 @@ describe("the company list", () => {
     expect(await rows(page).nth(2).getByRole("button").first().innerText()).toBe("gamma-labs");
     expect(await rows(page).locator("[data-lead-count]").allInnerTexts()).toEqual(["1"]);
     await expect.poll(() => rows(page).first().innerText()).toContain("Target");
-    expect(argsOf(backend, "companies")[0]).toEqual({ filter: { search: null, assignee: null }, from: null });
-    expect(argsOf(backend, "subject_tags")).toContainEqual({ subject: "company" });
+    await expect.poll(() => argsOf(backend, "companies")[0]).toEqual({ filter: { search: null, assignee: null }, from: null });
+    await expect.poll(() => argsOf(backend, "subject_tags")).toContainEqual({ subject: "company" });
   });
 
   it.each([
@@ -105,7 +105,7 @@ describe("the company list", () => {
     release();
     await page.locator("[data-toast=error]").getByText("Only admins assign companies.").waitFor();
     await expect.poll(() => row.getByRole("img", { name: "Bo Ek" }).count()).toBe(0);
-    expect(argsOf(backend, "assign_company")).toEqual([{ id: "acme", assigneeId: "u-bo" }]);
+    await expect.poll(() => argsOf(backend, "assign_company")).toEqual([{ id: "acme", assigneeId: "u-bo" }]);
     expect(await page.getByRole("region", { name: "About the company" }).count()).toBe(0);
   });
 });
@@ -130,7 +130,7 @@ describe("following a company", () => {
     await dialog.getByRole("textbox", { name: "LinkedIn company page" }).press("Control+Enter");
     await page.getByRole("region", { name: "About the company" }).getByRole("heading", { name: "Acme" }).waitFor();
     expect(await page.getByRole("dialog").count()).toBe(0);
-    expect(argsOf(backend, "follow_company")).toEqual([{ company: { page: "linkedin.com/company/acme/people", name: null, logoUrl: null } }]);
+    await expect.poll(() => argsOf(backend, "follow_company")).toEqual([{ company: { page: "linkedin.com/company/acme/people", name: null, logoUrl: null } }]);
     if (toast) await page.locator("[data-toast=done]").getByText(toast).waitFor();
     else await page.getByText("Looking it up on LinkedIn…").waitFor();
   });
@@ -167,7 +167,7 @@ describe("the company page", () => {
     await expect.poll(() => argsOf(backend, "open_link")).toEqual([{ url: "https://www.acme.com/" }]);
     const leads = page.getByRole("region", { name: "Its leads" });
     await expect.poll(() => leads.locator("h2").innerText()).toMatch(/^Leads\s+1$/);
-    expect(argsOf(backend, "company_leads")).toEqual([{ id: "acme", from: null }]);
+    await expect.poll(() => argsOf(backend, "company_leads")).toEqual([{ id: "acme", from: null }]);
     const facts = page.getByRole("complementary", { name: "The company's properties" });
     expect(await facts.locator("dl").last().innerText()).toBe("Industry\nSoftware\nSize\n11-50 · 42 on LinkedIn\nFounded\n2011\nFollowers\n12.3K");
     expect(await facts.innerText()).toContain("Looked up");
@@ -186,7 +186,7 @@ describe("the company page", () => {
     const page = await openAcme(backend);
     await page.getByRole("region", { name: "Its leads" }).locator("[data-lead=l1] button").first().click();
     await page.getByRole("heading", { name: "Ann Lee", level: 1 }).waitFor();
-    expect(argsOf(backend, "lead_profile")).toEqual([{ id: "l1" }]);
+    await expect.poll(() => argsOf(backend, "lead_profile")).toEqual([{ id: "l1" }]);
     const trail = page.getByRole("navigation", { name: "Where you are" });
     expect(await trail.innerText()).toMatch(/Companies\s*Acme\s*Ann Lee$/);
     expect(await page.getByRole("button", { name: "Link leads" }).count()).toBe(0);
@@ -206,7 +206,7 @@ describe("the company page", () => {
     await page.getByRole("button", { name: "Delete this company" }).click();
     await rows(page).first().waitFor();
     await page.locator("[data-toast=error]").getByText("The server is down.").waitFor();
-    expect(argsOf(backend, "remove_company")).toEqual([{ id: "acme" }]);
+    await expect.poll(() => argsOf(backend, "remove_company")).toEqual([{ id: "acme" }]);
   });
 
   it("links the profiles it can, reports how many and keeps the blocked one in the open dialog", async () => {
@@ -218,15 +218,15 @@ describe("the company page", () => {
     await page.getByRole("button", { name: "Link leads" }).click();
     const dialog = page.getByRole("dialog", { name: "Link leads" });
     await dialog.getByRole("button", { name: "Link leads" }).click();
-    expect(argsOf(backend, "add_leads")).toEqual([]);
+    await expect.poll(() => argsOf(backend, "add_leads")).toEqual([]);
     const text = "linkedin.com/in/bo, linkedin.com/in/cy\nlinkedin.com/in/blocked";
     await dialog.getByRole("textbox", { name: "LinkedIn profiles" }).fill(text);
     await dialog.getByRole("button", { name: "Link leads" }).click();
     await page.locator("[data-toast=done]").getByText("Linked 2 leads.").waitFor();
     await dialog.getByRole("alert").getByText("Not linked, not a profile or on your blocklist: linkedin.com/in/blocked").waitFor();
     expect(await dialog.getByRole("textbox").inputValue()).toBe("");
-    expect(argsOf(backend, "add_leads")).toEqual([{ text }]);
-    expect(argsOf(backend, "link_leads")).toEqual([{ id: "acme", leads: ["l2", "l3"] }]);
+    await expect.poll(() => argsOf(backend, "add_leads")).toEqual([{ text }]);
+    await expect.poll(() => argsOf(backend, "link_leads")).toEqual([{ id: "acme", leads: ["l2", "l3"] }]);
     await dialog.getByRole("textbox").fill("x");
     expect(await dialog.getByRole("alert").count()).toBe(0);
   });

@@ -103,15 +103,16 @@ describe("saving", () => {
 
     await drop(page, [{ name: "photo.png", type: "image/png" }]);
     await page.getByText("Goes in once the draft is saved").waitFor();
+    await expect.poll(() => uploadsSent().length).toBe(1);
     const [sent] = uploadsSent();
     expect(sent.headers?.["x-purpose"]).toBe("content");
     expect(sent.headers?.["x-mime"]).toBe("image/png");
     expect(sent.bytes).toBe(16);
-    expect(get().backend.count("draft_publication")).toBe(0);
+    await expect.poll(() => get().backend.count("draft_publication")).toBe(0);
 
     await page.getByRole("button", { name: "Northwind on LinkedIn" }).click();
     await page.getByRole("status", { name: "Saved", exact: true }).waitFor();
-    expect(argsOf("draft_publication")).toEqual([
+    await expect.poll(() => argsOf("draft_publication")).toEqual([
       {
         draft: { content: "Hello world", channels: ["linkedin-north"], firstComment: null, ideaId: null, refIds: [], tagIds: [], assetIds: ["a-photo"] },
       },
@@ -180,7 +181,7 @@ describe("tags", () => {
     get().backend.on("content_tags", tags).on("draft_publication", draft("p-new"));
     await pick(page, "Culture");
     await expect.poll(() => page.getByRole("dialog", { name: "Tags" }).getByRole("button", { name: "Culture", exact: true }).getAttribute("aria-pressed")).toBe("true");
-    expect(get().backend.count("update_publication")).toBe(0);
+    await expect.poll(() => get().backend.count("update_publication")).toBe(0);
     await typeInto(page, "The post", "Hello");
     await page.getByRole("button", { name: "Northwind on LinkedIn" }).click();
     await expect.poll(() => argsOf("draft_publication").map((a) => (a.draft as { tagIds: string[] }).tagIds)).toEqual([["t-culture"]]);
@@ -209,7 +210,7 @@ describe("uploads", () => {
     await row.getByText("It's 2048 MB; the limit is 1 GB. Trim or compress it, then add it again.").waitFor();
     expect(await row.getByRole("button", { name: "Retry" }).count()).toBe(0);
     await expect.poll(() => uploadsSent().length).toBe(1);
-    expect(decodeURIComponent(String(uploadsSent()[0].headers?.["x-name"]))).toBe("photo.png");
+    await expect.poll(() => decodeURIComponent(String(uploadsSent()[0].headers?.["x-name"]))).toBe("photo.png");
   });
 
   it("hands a dropped file over in parts read one at a time, and uploads it as they arrive", async () => {
@@ -300,7 +301,7 @@ describe("uploads", () => {
     get().backend.on("add_publication_medium", draft("p1"));
     await row.getByRole("button", { name: "Retry" }).click();
     await expect.poll(() => row.count()).toBe(0);
-    expect([uploadsSent().length, get().backend.count("add_publication_medium")]).toEqual([1, 2]);
+    await expect.poll(() => [uploadsSent().length, get().backend.count("add_publication_medium")]).toEqual([1, 2]);
   });
 });
 
@@ -311,7 +312,7 @@ describe("previews", () => {
       room: [{ platform: "twitter", takes: 3, left: -2 }],
     });
     await page.getByText("X keeps 3 characters; this is 5.").waitFor();
-    expect(argsOf("check_publication").at(-1)).toEqual({ asked: { publicationId: "p1", content: "ab😀cd", channels: ["twitter-north"], assetIds: null } });
+    await expect.poll(() => argsOf("check_publication").at(-1)).toEqual({ asked: { publicationId: "p1", content: "ab😀cd", channels: ["twitter-north"], assetIds: null } });
     await page.getByRole("button", { name: "Preview" }).click();
     const preview = page.getByRole("region", { name: "X preview" });
     await expect.poll(() => preview.locator("mark[data-excess]").innerText()).toBe("cd");
@@ -395,10 +396,10 @@ describe("leaving the draft", () => {
     await expect.poll(() => get().backend.count("update_publication")).toBe(1);
     if (button === "Publish now") await page.getByRole("button", { name: "Schedule", exact: true }).click();
     await page.getByRole("button", { name: button }).click();
-    expect(get().backend.count(command)).toBe(0);
+    await expect.poll(() => get().backend.count(command)).toBe(0);
     save.resolve(draft("p1", { content: "Hiring is a team sport. Join us." }));
     await page.locator("header", { has: page.getByRole("navigation", { name: "Where you are" }) }).getByRole("button", { name: "New draft" }).waitFor();
-    expect(argsOf(command)).toEqual([{ id: "p1" }]);
+    await expect.poll(() => argsOf(command)).toEqual([{ id: "p1" }]);
     expect(await page.getByRole("textbox", { name: "The post" }).count()).toBe(0);
   });
 });

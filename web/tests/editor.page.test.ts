@@ -261,12 +261,12 @@ describe("a pasted image", () => {
     release(then !== "refuse");
     if (then === "finish") {
       await page.getByRole("img", { name: "photo.png" }).waitFor();
-      expect(backend.calls.filter((c) => c.command === "asset").map((c) => c.args)).toContainEqual({ id: "a1" });
+      await expect.poll(() => backend.calls.filter((c) => c.command === "asset").map((c) => c.args)).toContainEqual({ id: "a1" });
     }
     if (then === "refuse") await page.getByText("The file is too large for the library.").waitFor();
     await expect.poll(() => page.getByText("Adding photo.png").count()).toBe(0);
     await expect.poll(() => value(page, "Body")).toBe(body);
-    if (then === "delete") expect(backend.count("asset")).toBe(0);
+    if (then === "delete") await expect.poll(() => backend.count("asset")).toBe(0);
   });
 });
 
@@ -304,10 +304,10 @@ describe("the media picker", () => {
     expect(await page.getByRole("searchbox", { name: "Search the library" }).evaluate((el) => el === document.activeElement)).toBe(true);
     await expect.poll(() => picker.locator("[data-tile]").evaluateAll((tiles) => tiles.map((t) => t.getAttribute("aria-label")))).toEqual(["photo.png", "clip.mp4", "terms.pdf"]);
     expect(await picker.getByText("PDF").isVisible()).toBe(true);
-    expect(backend.calls.find((c) => c.command === "assets")?.args).toEqual({ filter: EMPTY_FILTER, from: null });
+    await expect.poll(() => backend.calls.find((c) => c.command === "assets")?.args).toEqual({ filter: EMPTY_FILTER, from: null });
     await page.keyboard.type("  zz ");
     await picker.getByText("Nothing matches “zz”.").waitFor();
-    expect(backend.calls.filter((c) => c.command === "assets").at(-1)?.args).toEqual({ filter: { ...EMPTY_FILTER, search: "zz" }, from: null });
+    await expect.poll(() => backend.calls.filter((c) => c.command === "assets").at(-1)?.args).toEqual({ filter: { ...EMPTY_FILTER, search: "zz" }, from: null });
     await page.getByRole("searchbox", { name: "Search the library" }).fill("");
     await picker.getByRole("button", { name: "terms.pdf" }).click();
     await expect.poll(() => value(page, "Body")).toBe("![terms.pdf](asset:f1)");

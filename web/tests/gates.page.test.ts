@@ -31,7 +31,7 @@ describe("opening", () => {
     await page.getByRole("status", { name: "Loading your account" }).waitFor();
     expect(await page.getByText("Opening your account.").isVisible()).toBe(true);
     expect(await page.evaluate(() => [document.documentElement.dataset.theme, document.documentElement.style.getPropertyValue("--text-scale")])).toEqual(["dark", String(16 / 14)]);
-    expect(get().backend.calls).toEqual([]);
+    await expect.poll(() => get().backend.calls).toEqual([]);
   });
 
   // Frames are held until the test lets them go: the page's script must wait for the opening frame's
@@ -113,7 +113,7 @@ describe("signing in", () => {
     expect(await toast(page)).toContain("That e-mail and password don't match an account.");
     expect(await page.getByLabel("Email").inputValue()).toBe("ada@example.com");
     expect(await button.isEnabled()).toBe(true);
-    expect(get().backend.calls.find((c) => c.command === "sign_in")?.args).toEqual({ email: "ada@example.com", password: "pw" });
+    await expect.poll(() => get().backend.calls.find((c) => c.command === "sign_in")?.args).toEqual({ email: "ada@example.com", password: "pw" });
 
     get().backend.on("sign_in", signedIn(true));
     await button.click();
@@ -150,7 +150,7 @@ describe("signing in", () => {
     get().backend.on("look_up_invitation", { email: "new@example.com", org: { id: "o-north", name: "Northwind" }, role: "admin", hasAccount: false });
     await go.click();
     await page.getByText("You're invited to join Northwind as admin.").waitFor();
-    expect(get().backend.calls.filter((c) => c.command === "look_up_invitation").at(-1)?.args).toEqual({ code: "48213" });
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "look_up_invitation").at(-1)?.args).toEqual({ code: "48213" });
     expect(await page.getByLabel("Email").inputValue()).toBe("new@example.com");
     expect(await page.getByLabel("Email").isDisabled()).toBe(true);
     await page.getByText("At least 12 characters.").waitFor();
@@ -269,7 +269,7 @@ describe("the move to the cloud", () => {
     expect(await page.locator("[data-toast]").count()).toBe(0);
     await page.getByRole("button", { name: "Try again" }).click();
     expect(await toast(page)).toContain("Quorvel couldn't make the safety copy");
-    expect(get().backend.count("back_up")).toBe(2);
+    await expect.poll(() => get().backend.count("back_up")).toBe(2);
 
     move = { needed: true, status: { state: "done" }, tables: [] };
     await notify(page, ["everything"]);
@@ -277,6 +277,6 @@ describe("the move to the cloud", () => {
     move = moved();
     await notify(page, ["everything"]);
     await page.getByRole("navigation", { name: "Screens" }).waitFor();
-    expect(get().backend.count("back_up")).toBe(2);
+    await expect.poll(() => get().backend.count("back_up")).toBe(2);
   });
 });

@@ -62,7 +62,7 @@ describe("the repositories", () => {
     await expect.poll(() => page.getByLabel("Repository", { exact: true }).inputValue()).toBe("https://github.com/acme/app/");
     expect(await page.getByRole("form", { name: "Add a repository" }).getByLabel("What the repository is").inputValue()).toBe("The desktop app");
     await expect.poll(() => row.count()).toBe(0);
-    expect(argsOf("add_repository")).toEqual([{ repository: "https://github.com/acme/app/", description: "The desktop app", context: "" }]);
+    await expect.poll(() => argsOf("add_repository")).toEqual([{ repository: "https://github.com/acme/app/", description: "The desktop app", context: "" }]);
   });
 
   it("edits a repository showing the change at once, and removes one by its full name", async () => {
@@ -84,7 +84,7 @@ describe("the repositories", () => {
     get().backend.on("repositories", [repository()]);
     await page.getByRole("button", { name: "Remove acme/site" }).click();
     await expect.poll(() => page.locator("[data-repository='acme/site']").count()).toBe(0);
-    expect(argsOf("remove_repository")).toEqual([{ repository: "acme/site" }]);
+    await expect.poll(() => argsOf("remove_repository")).toEqual([{ repository: "acme/site" }]);
   });
 
   it("saves the token and reads the status again", async () => {
@@ -114,7 +114,7 @@ describe("the layers", () => {
     await handle.focus();
     await page.keyboard.press("ArrowUp");
     await expect.poll(() => argsOf("set_repository_layers").length).toBe(1);
-    expect(argsOf("set_repository_layers")[0]).toEqual({
+    await expect.poll(() => argsOf("set_repository_layers")[0]).toEqual({
       repository: "acme/app",
       layers: [
         { id: "y1", name: "L1", description: "Layer 1" },
@@ -127,7 +127,7 @@ describe("the layers", () => {
     await page.keyboard.press("ArrowUp");
     await expect.poll(() => layerNames(page)).toEqual(["L3", "L1", "L2"]);
     await page.keyboard.press("ArrowUp");
-    expect(argsOf("set_repository_layers").map((a) => (a.layers as Layer[]).map((l) => l.id))).toEqual([
+    await expect.poll(() => argsOf("set_repository_layers").map((a) => (a.layers as Layer[]).map((l) => l.id))).toEqual([
       ["y1", "y3", "y2"],
       ["y3", "y1", "y2"],
     ]);
@@ -141,7 +141,7 @@ describe("the layers", () => {
     await page.mouse.move(from.x + from.width / 2, to.y + to.height - 2, { steps: 8 });
     await page.mouse.up();
     await expect.poll(() => argsOf("set_repository_layers").length).toBe(3);
-    expect((argsOf("set_repository_layers")[2].layers as Layer[]).map((l) => l.id)).toEqual(["y3", "y2", "y1"]);
+    await expect.poll(() => (argsOf("set_repository_layers")[2].layers as Layer[]).map((l) => l.id)).toEqual(["y3", "y2", "y1"]);
     await expect.poll(() => layerNames(page)).toEqual(["L3", "L2", "L1"]);
   });
 
@@ -162,11 +162,11 @@ describe("the layers", () => {
     await name.fill("Views");
     await name.press("Enter");
     await expect.poll(() => argsOf("set_repository_layers").length).toBe(2);
-    expect(argsOf("set_repository_layers")[1]).toEqual({ repository: "acme/app", layers: [layers(2)[0], { id: "y2", name: "Views", description: "Layer 2" }] });
+    await expect.poll(() => argsOf("set_repository_layers")[1]).toEqual({ repository: "acme/app", layers: [layers(2)[0], { id: "y2", name: "Views", description: "Layer 2" }] });
 
     await page.getByRole("button", { name: "Remove L1" }).click();
     await expect.poll(() => argsOf("set_repository_layers").length).toBe(3);
-    expect(argsOf("set_repository_layers")[2]).toEqual({ repository: "acme/app", layers: [layers(2)[1]] });
+    await expect.poll(() => argsOf("set_repository_layers")[2]).toEqual({ repository: "acme/app", layers: [layers(2)[1]] });
   });
 
   it.each([
@@ -198,7 +198,7 @@ describe("the code size", () => {
     await page.getByRole("heading", { name: "GitHub" }).waitFor();
     expect(await page.getByRole("button", { name: "Code font size" }).textContent()).toBe("16px");
     expect(await page.evaluate(() => document.documentElement.style.getPropertyValue("--code-size"))).toBe("16px");
-    expect(get().backend.calls.filter((c) => c.command.includes("code")).length).toBe(0);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command.includes("code")).length).toBe(0);
   });
 
   it("draws the sample patch with the review's coloured lines at the chosen size", async () => {

@@ -71,6 +71,6 @@ describe("an idea open on two pages", () => {
     const edited = (page: Page) => page.locator('[data-property="Edited"]').innerText();
     await expect.poll(() => edited(ada)).toContain("2026");
     expect(await edited(ben)).toContain("2026");
-    expect(get().backend.count("idea")).toBe(reads);
+    await expect.poll(() => get().backend.count("idea")).toBe(reads);
   });
 });

@@ -163,7 +163,7 @@ describe("the content tag picker", () => {
     await page.getByText("Tag names are at most 40 characters.").waitFor();
     await expect.poll(() => find.inputValue()).toBe("Launch");
     expect(await picker.locator("li button[aria-pressed]").allTextContents()).toEqual([]);
-    expect(backend.count("update_idea")).toBe(0);
+    await expect.poll(() => backend.count("update_idea")).toBe(0);
 
     backend.on("add_content_tag", ({ name }) => contentTag("t9", name));
     backend.on("update_idea", ({ id }) => sampleBoard().ideas.find((i) => i.id === id)!);
@@ -171,7 +171,7 @@ describe("the content tag picker", () => {
     await expect.poll(() => backend.calls.filter((c) => c.command === "update_idea").map((c) => c.args)).toEqual([
       { id: "i1", change: { body: null, tagIds: ["t1", "t9"], refIds: null } },
     ]);
-    expect(backend.calls.filter((c) => c.command === "add_content_tag").map((c) => c.args)).toEqual([{ name: "Launch" }, { name: "Launch" }]);
+    await expect.poll(() => backend.calls.filter((c) => c.command === "add_content_tag").map((c) => c.args)).toEqual([{ name: "Launch" }, { name: "Launch" }]);
   });
 
   it("renames and removes a tag in the list", async () => {
@@ -199,7 +199,7 @@ describe("the content tag picker", () => {
     await gone.hover();
     await gone.getByRole("button", { name: "Remove Fundraising" }).click();
     await expect.poll(() => picker.locator("li button[aria-pressed]").allTextContents()).not.toContain("Fundraising");
-    expect(backend.calls.filter((c) => c.command === "remove_content_tag").map((c) => c.args)).toEqual([{ id: "t3" }]);
+    await expect.poll(() => backend.calls.filter((c) => c.command === "remove_content_tag").map((c) => c.args)).toEqual([{ id: "t3" }]);
   });
 
   it("asks for a name when the org has no tag yet", async () => {
@@ -221,7 +221,7 @@ describe("the activity feed", () => {
     await expect.poll(() => feedLines(page)).toEqual(["comment Comment c1"]);
     later.resolve(null);
     await expect.poll(() => feedLines(page)).toEqual(["comment Comment c1", "comment Comment c2", "Bo Diaz created the idea", "comment Comment c3"]);
-    expect(get().backend.calls.filter((c) => c.command === "idea_comments").map((c) => c.args)).toEqual([
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "idea_comments").map((c) => c.args)).toEqual([
       { id: "i1", from: null },
       { id: "i1", from: "p2" },
     ]);
@@ -320,7 +320,7 @@ describe("the activity feed", () => {
     const reads = () => backend.calls.filter((c) => c.command === "idea_comments").length;
     const before = reads();
     answer(null);
-    expect(backend.calls.filter((c) => c.command === "remove_idea_comment").map((c) => c.args)).toEqual([{ id: "c2" }]);
+    await expect.poll(() => backend.calls.filter((c) => c.command === "remove_idea_comment").map((c) => c.args)).toEqual([{ id: "c2" }]);
     await expect.poll(reads).toBeGreaterThan(before);
     expect(await feedLines(page)).not.toContain("comment Comment c2");
   });
@@ -417,7 +417,7 @@ describe("the board's columns", () => {
     answer(refuse("The group is gone."));
     await expect.poll(() => box.inputValue()).toBe("Customer story");
     expect(await cardTitles(page, "Drafting")).toEqual(["Pricing page"]);
-    expect(backend.calls.filter((c) => c.command === "add_idea").map((c) => c.args)).toEqual([
+    await expect.poll(() => backend.calls.filter((c) => c.command === "add_idea").map((c) => c.args)).toEqual([
       { idea: { body: "Customer story", groupId: "g2", tagIds: [], refIds: [] } },
     ]);
     await box.press("Escape");
@@ -455,11 +455,11 @@ describe("the board's columns", () => {
     await adding.fill("Later");
     await adding.press("Enter");
     await column(page, "Later").waitFor();
-    expect(backend.calls.filter((c) => c.command === "add_idea_group").map((c) => c.args)).toEqual([{ name: "Later" }]);
+    await expect.poll(() => backend.calls.filter((c) => c.command === "add_idea_group").map((c) => c.args)).toEqual([{ name: "Later" }]);
 
     await column(page, "Drafting").hover();
     await column(page, "Drafting").getByRole("button", { name: "Remove Drafting" }).click();
-    expect(backend.calls.filter((c) => c.command === "remove_idea_group").map((c) => c.args)).toEqual([{ id: "g2" }]);
+    await expect.poll(() => backend.calls.filter((c) => c.command === "remove_idea_group").map((c) => c.args)).toEqual([{ id: "g2" }]);
   });
 });
 
@@ -505,7 +505,7 @@ describe("dragging cards", () => {
       await expect.poll(() => cardTitles(page, "New")).toEqual(["Hiring plan", "Launch recap", "Hiring engineers"]);
       await dragTo(page, page.getByRole("button", { name: c.card, exact: true }), await c.target(page));
       await expect.poll(() => announced(page), { message: c.name }).toMatch(/was dropped/);
-      expect(moves(), c.name).toEqual(c.sent);
+      await expect.poll(() => moves(), { message: c.name }).toEqual(c.sent);
       if (c.after) expect(await cardTitles(page, c.after[0]), c.name).toEqual(c.after[1]);
       await page.context().close();
     }
@@ -557,7 +557,7 @@ describe("dragging cards", () => {
       // Each case starts from a quiet board: the cancelled drag's sentence is what was heard last.
       if (c.picked) await expect.poll(() => announced(page), { message: c.name }).toMatch(/cancelled/);
     }
-    expect(moves()).toEqual([]);
+    await expect.poll(() => moves()).toEqual([]);
   });
 
   // A picked-up card hears keys only once dnd-kit has added its listener, in a task after the pick.
@@ -595,7 +595,7 @@ describe("dragging cards", () => {
       await expect.poll(() => announced(page), { message: key }).toBe(sentence);
       await keysHeard(page);
     }
-    expect(moves()).toHaveLength(1);
+    await expect.poll(() => moves()).toHaveLength(1);
   });
 
   it("keeps a taken move shown 1,500 ms over a stale refetch, and drops a refused one at once", async () => {
@@ -673,7 +673,7 @@ describe("the idea page", () => {
     // A later edit saves: the blank text in between was never sent.
     await page.keyboard.type("Second");
     await expect.poll(() => backend.count("update_idea")).toBe(2);
-    expect(backend.calls.filter((c) => c.command === "update_idea").map((c) => (c.args.change as { body: string }).body)).toEqual(["Hiring plan now", "Second"]);
+    await expect.poll(() => backend.calls.filter((c) => c.command === "update_idea").map((c) => (c.args.change as { body: string }).body)).toEqual(["Hiring plan now", "Second"]);
   });
 
   it("goes back to the board on a plain Escape, not on one inside a field", async () => {
@@ -730,7 +730,7 @@ describe("the idea page", () => {
     await column(page, "New").waitFor();
     await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "idea", id: "i1", page: "ideas" } })));
     await page.getByRole("textbox", { name: "The idea" }).waitFor();
-    expect(get().backend.calls.filter((c) => c.command === "idea").map((c) => c.args)).toEqual([{ id: "i1" }]);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "idea").map((c) => c.args)).toEqual([{ id: "i1" }]);
   });
 });
 
@@ -744,7 +744,7 @@ describe("the idea's issues", () => {
     await page.getByText("No issue carries it out yet.").waitFor();
     await page.getByRole("button", { name: "Create an issue from this idea" }).click();
     await page.getByText("#12 created").waitFor();
-    expect(backend.calls.filter((c) => c.command === "add_issue").map((c) => c.args)).toEqual([
+    await expect.poll(() => backend.calls.filter((c) => c.command === "add_issue").map((c) => c.args)).toEqual([
       {
         issue: { title: "Hiring plan", description: null, status: "todo", priority: "none", assigneeId: null, dueOn: null, labelIds: [], parentId: null, projectId: null, ideaIds: ["i1"] },
       },
@@ -772,7 +772,7 @@ describe("the idea's issues", () => {
     await openIdea(page, "Hiring plan");
     const panel = page.getByRole("region", { name: "Issues" });
     await panel.getByText("Write the brief").waitFor();
-    expect(backend.calls.filter((c) => c.command === "issues").map((c) => c.args)).toEqual([
+    await expect.poll(() => backend.calls.filter((c) => c.command === "issues").map((c) => c.args)).toEqual([
       { filter: { statuses: ["backlog", "todo", "in-progress", "in-review"], priorities: [], assignee: null, label: null, parent: null, project: null, search: null }, from: null },
     ]);
 
@@ -794,6 +794,6 @@ describe("the idea's issues", () => {
       { key: "iss7", change: { ...nothing, ideaIds: ["i8", "i1"] } },
       { key: "iss3", change: { ...nothing, ideaIds: ["i8"] } },
     ]);
-    expect(backend.calls.filter((c) => c.command === "issue").map((c) => c.args)).toEqual([{ key: "iss7" }, { key: "iss3" }]);
+    await expect.poll(() => backend.calls.filter((c) => c.command === "issue").map((c) => c.args)).toEqual([{ key: "iss7" }, { key: "iss3" }]);
   });
 });

@@ -49,7 +49,7 @@ describe("the issue lists", () => {
       serveIssues([issue(3, "Ship it", { status: "done" }), issue(1, "Plan", { status: "backlog" }), issue(2, "Write", { status: "in-review" })]);
       const page = await openPage(get(), on(c.page));
       await row(page, 1).waitFor();
-      expect(issuesSent()[0], c.page).toEqual({ filter: { priorities: [], label: null, parent: null, project: null, search: null, ...c.filter }, from: null });
+      await expect.poll(() => issuesSent()[0], { message: c.page }).toEqual({ filter: { priorities: [], label: null, parent: null, project: null, search: null, ...c.filter }, from: null });
       expect(await page.locator("[data-group]").evaluateAll((els) => els.map((el) => el.getAttribute("data-group")))).toEqual(["backlog", "in-review", "done"]);
       await page.context().close();
     }
@@ -190,7 +190,7 @@ describe("the New issue dialog", () => {
       await typeIn(page, "Issue title", "  Draft the hiring post ");
       await dialog(page).getByRole("button", { name: "Create issue" }).click();
       await page.getByText("#42 created").waitFor();
-      expect(sent("add_issue"), `${c.page} ${c.open}`).toEqual([
+      await expect.poll(() => sent("add_issue"), { message: `${c.page} ${c.open}` }).toEqual([
         { issue: { title: "Draft the hiring post", description: null, status: c.status, priority: "none", assigneeId: c.assigneeId, dueOn: null, labelIds: [], parentId: null, projectId: null, ideaIds: [] } },
       ]);
       expect(await dialog(page).count()).toBe(0);
@@ -222,13 +222,13 @@ describe("the New issue dialog", () => {
     await typeIn(page, "Issue title", "   ");
     await dialog(page).getByRole("button", { name: "Create issue" }).click();
     await dialog(page).getByText("Give the issue a title.").waitFor();
-    expect(sent("add_issue")).toEqual([]);
+    await expect.poll(() => sent("add_issue")).toEqual([]);
 
     await typeIn(page, "Issue title", "Fix the footer");
     await page.keyboard.press("Control+Enter");
     await page.getByRole("alert").filter({ hasText: "The org's issues are read-only now." }).waitFor();
     await expect.poll(() => dialog(page).getByRole("textbox", { name: "Issue title" }).innerText()).toContain("Fix the footer");
-    expect(sent("add_issue")).toHaveLength(1);
+    await expect.poll(() => sent("add_issue")).toHaveLength(1);
   });
 
   it("opens on a plain c outside a field, while a c typed in a field is typed", async () => {
@@ -321,7 +321,7 @@ describe("an issue's page", () => {
     await expect.poll(() => title.evaluate((el) => el.textContent)).toBe("");
     await page.getByRole("textbox", { name: "The issue's description" }).click();
     await expect.poll(() => title.innerText()).toBe("Plan the launch now");
-    expect(sent("update_issue")).toHaveLength(1);
+    await expect.poll(() => sent("update_issue")).toHaveLength(1);
   });
 
   it("makes a sub-issue with the parent and its project, and a new label in one step", async () => {
@@ -343,7 +343,7 @@ describe("an issue's page", () => {
     await page.keyboard.press("Enter");
     await expect.poll(() => properties.getByRole("button", { name: "Labels" }).innerText()).toContain("Launch week");
     await expect.poll(() => sent("update_issue")).toEqual([{ key: "i-7", change: { labelIds: ["l-new"] } }]);
-    expect(sent("add_issue_label")).toEqual([{ name: "Launch week" }]);
+    await expect.poll(() => sent("add_issue_label")).toEqual([{ name: "Launch week" }]);
   });
 
   it("lists linked pull requests with the problem, searches, links and unlinks at once, and opens one", async () => {
@@ -388,7 +388,7 @@ describe("an issue's page", () => {
     await results.getByText("Header").waitFor();
     expect(await results.getByRole("button", { name: /northwind\/site#118/ }).isDisabled()).toBe(true);
     expect(await results.getByRole("button", { name: /northwind\/site#118/ }).innerText()).toContain("Linked");
-    expect(sent("search_pulls").at(-1)).toEqual({ filter: { search: "head", repositoryId: null }, cursor: null });
+    await expect.poll(() => sent("search_pulls").at(-1)).toEqual({ filter: { search: "head", repositoryId: null }, cursor: null });
     await results.getByRole("button", { name: /northwind\/site#120/ }).click();
     await expect.poll(shownPulls).toEqual(["northwind/site#118", "northwind/site#120"]);
     await expect.poll(() => sent("link_pull")).toEqual([{ key: "i-7", pull: { repositoryId: "r-site", number: 120 } }]);
@@ -408,7 +408,7 @@ describe("an issue's page", () => {
     await page.getByRole("button", { name: "northwind/site#120" }).click();
     await page.locator('[data-view="pull-review"]').waitFor();
     await expect.poll(() => sent("pull_diffs")).toEqual([{ repositoryId: "r-site", number: 120 }]);
-    expect(sent("open_link")).toEqual([]);
+    await expect.poll(() => sent("open_link")).toEqual([]);
   });
 });
 
@@ -421,7 +421,7 @@ describe("opening and leaving an issue", () => {
     await page.getByRole("navigation", { name: "Where you are" }).waitFor();
     await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i-9", page: "all" } })));
     await page.getByRole("textbox", { name: "The issue's title" }).waitFor();
-    expect(sent("issue")).toEqual([{ key: "i-9" }]);
+    await expect.poll(() => sent("issue")).toEqual([{ key: "i-9" }]);
     await expect.poll(() => page.getByRole("navigation", { name: "Where you are" }).innerText()).toMatch(/Work\s*All issues\s*#9 Hire a designer/);
 
     await page.locator("body").click({ position: { x: 5, y: 5 } });
@@ -431,7 +431,7 @@ describe("opening and leaving an issue", () => {
     await row(page, 9).getByRole("button", { name: "Hire a designer" }).click();
     await page.getByRole("button", { name: "Delete this issue" }).click();
     await row(page, 9).waitFor();
-    expect(sent("remove_issue")).toEqual([{ key: "i-9" }]);
+    await expect.poll(() => sent("remove_issue")).toEqual([{ key: "i-9" }]);
   });
 });
 
@@ -443,7 +443,7 @@ describe("a row's pickers", () => {
     await row(page, 1).getByRole("button", { name: "Status" }).click();
     await page.getByRole("menuitemradio", { name: "Done" }).click();
     await page.getByRole("alert").filter({ hasText: "You can't change this issue." }).waitFor();
-    expect(sent("update_issue")).toEqual([{ key: "i-1", change: { status: "done" } }]);
+    await expect.poll(() => sent("update_issue")).toEqual([{ key: "i-1", change: { status: "done" } }]);
     await expect.poll(() => row(page, 1).locator("[data-status]").first().getAttribute("data-status")).toBe("todo");
   });
 

@@ -246,7 +246,7 @@ describe("the focus after an action", () => {
     release();
     await expect.poll(() => schedule.getAttribute("aria-busy")).toBe(null);
     expect(await holdsFocus()).toBe(true);
-    expect(backend.count("schedule_engagement")).toBe(1);
+    await expect.poll(() => backend.count("schedule_engagement")).toBe(1);
     await page.context().close();
   });
 

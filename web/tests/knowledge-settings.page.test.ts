@@ -68,7 +68,7 @@ describe("what Quorvel knows", () => {
     get().backend.on("knowledge", knowledge({ folders: [{ path: "/home/ada/Notes/", found: true, files: 1 }] }));
     release();
     await expect.poll(() => get().backend.count("knowledge")).toBeGreaterThanOrEqual(2);
-    expect(argsOf("remove_knowledge_folder")).toEqual([{ path: "/media/usb/Talks" }]);
+    await expect.poll(() => argsOf("remove_knowledge_folder")).toEqual([{ path: "/media/usb/Talks" }]);
     expect(await folders.getByRole("listitem").count()).toBe(1);
   });
 
@@ -121,7 +121,7 @@ describe("what Quorvel knows", () => {
     await add.click();
     await page.getByText("That page could not be fetched").waitFor();
     await expect.poll(() => field.inputValue()).toBe("https://gone.example ");
-    expect(argsOf("add_link")).toEqual([{ url: " https://www.ada.example/about " }, { url: "https://talks.example/ada" }, { url: "https://gone.example " }]);
+    await expect.poll(() => argsOf("add_link")).toEqual([{ url: " https://www.ada.example/about " }, { url: "https://talks.example/ada" }, { url: "https://gone.example " }]);
     await expect.poll(() => links.getByRole("listitem").count()).toBe(1);
   });
 
@@ -145,7 +145,7 @@ describe("what Quorvel knows", () => {
     get().backend.on("knowledge", knowledge({ links: [link({ title: null })] }));
     await files.getByRole("button", { name: "Delete from Quorvel" }).click();
     await files.getByText("No file yet: upload your CV, a bio or notes, as text or PDF.").waitFor();
-    expect(argsOf("remove_knowledge_file")).toEqual([{ name: "cv.pdf" }]);
+    await expect.poll(() => argsOf("remove_knowledge_file")).toEqual([{ name: "cv.pdf" }]);
   });
 });
 

@@ -64,7 +64,7 @@ describe("the command and event layer", () => {
     await page.getByRole("button", { name: "Org" }).click();
     await page.getByRole("menuitemradio", { name: "Southwind" }).click();
     await page.getByText("You're not a member of that org any more.").waitFor();
-    expect(get().backend.calls.find((c) => c.command === "switch_org")?.args).toEqual({ org: "o-south" });
+    await expect.poll(() => get().backend.calls.find((c) => c.command === "switch_org")?.args).toEqual({ org: "o-south" });
   });
 
   it("reloads every failed load from one row's Try again", async () => {

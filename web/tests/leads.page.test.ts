@@ -73,7 +73,7 @@ describe("the lead list", () => {
   it("asks for 50 leads a page in run order and heads them with their count and description", async () => {
     const p = await openLeads();
     expect(await rowNames(p)).toEqual(["Ann Lee", "Ben Okafor", "l-cat"]);
-    expect(lastQuery()).toEqual({
+    await expect.poll(() => lastQuery()).toEqual({
       profiles: null, search: null, regex: null, tiers: [], importance: [], owners: [], leadTags: [], companyTags: [], stages: [], order: "run", cursor: null, limit: 50,
     });
     expect(await header(p).innerText()).toContain("3 leads");
@@ -86,7 +86,7 @@ describe("the lead list", () => {
     const p = await openLeads({ archived: [lead("l-old", "Old Friend")] });
     await tick(p, "Status", "Archived");
     await expect.poll(() => rowNames(p)).toEqual(["Old Friend"]);
-    expect(calls("archived_leads").at(-1)).toEqual({ search: null, from: null });
+    await expect.poll(() => calls("archived_leads").at(-1)).toEqual({ search: null, from: null });
     expect(await header(p).innerText()).toContain("Left out of runs and the review until unarchived. Oldest added first.");
     await p.getByRole("button", { name: "Filter", exact: true }).click();
     const menu = p.getByRole("menu", { name: "Filters" });
@@ -109,7 +109,7 @@ describe("the lead list", () => {
     await tick(p, "Importance", "High");
     if (search) await find(p, search);
     await expect.poll(() => p.getByText(line, { exact: true }).count()).toBe(1);
-    expect(lastQuery()).toMatchObject({ tiers: ["active"], importance: ["high"], search: search || null });
+    await expect.poll(() => lastQuery()).toMatchObject({ tiers: ["active"], importance: ["high"], search: search || null });
     // Every lead counted with only the search: the filters hide all 12.
     expect(await p.getByText("12 leads hidden by filters").count()).toBe(1);
   });
@@ -122,7 +122,7 @@ describe("the lead list", () => {
     await menu.getByRole("menuitem", { name: /Importance/ }).click();
     // Fresh leads have no band: all 2 count as Other.
     expect(await menu.getByRole("menuitemcheckbox").allInnerTexts()).toEqual([expect.stringMatching(/High\s*0/), expect.stringMatching(/Medium\s*0/), expect.stringMatching(/Other\s*2/)]);
-    expect(calls("count_leads").at(-1)?.query).toMatchObject({ tiers: [], importance: [] });
+    await expect.poll(() => calls("count_leads").at(-1)?.query).toMatchObject({ tiers: [], importance: [] });
   });
 
   it("keeps the filters for the next start, reading a stored value without stages as none", async () => {
@@ -157,7 +157,7 @@ describe("the lead list", () => {
     await p.getByRole("button", { name: button }).click();
     const row = p.locator("[data-lead]", { hasText: name });
     await expect.poll(() => row.getByRole("img", { name: /^Stage: / }).getAttribute("aria-label")).toBe(`Stage: ${shown}`);
-    expect(calls("set_lead_marks")).toEqual([{ leadIds: [row === null ? "" : name === "Ann Lee" ? "l-ann" : "l-ben"], mark }]);
+    await expect.poll(() => calls("set_lead_marks")).toEqual([{ leadIds: [row === null ? "" : name === "Ann Lee" ? "l-ann" : "l-ben"], mark }]);
     answer();
   });
 
@@ -172,7 +172,7 @@ describe("the lead list", () => {
     await p.getByRole("checkbox", { name: "Select l-cat" }).check();
     await p.getByRole("button", { name: button }).click();
     await expect.poll(() => rowNames(p)).toEqual(["Ben Okafor"]);
-    expect(calls(command)).toEqual([{ ids: ["l-ann", "l-cat"] }]);
+    await expect.poll(() => calls(command)).toEqual([{ ids: ["l-ann", "l-cat"] }]);
     expect(await header(p).innerText()).not.toContain("selected");
     answer();
   });
@@ -216,12 +216,12 @@ describe("the lead list", () => {
     await row.getByRole("textbox", { name: "A new note" }).fill("  Met at the summit  ");
     await row.getByRole("textbox", { name: "A new note" }).press("Enter");
     await expect.poll(() => row.locator("[data-note]").allInnerTexts()).toEqual(["Reply in Egyptian Arabic", "Met at the summit"]);
-    expect(calls("add_note")).toEqual([{ leadId: "l-ann", text: "Met at the summit" }]);
+    await expect.poll(() => calls("add_note")).toEqual([{ leadId: "l-ann", text: "Met at the summit" }]);
     await row.locator("[data-note]").first().hover();
     await row.getByRole("button", { name: "Delete this note" }).first().click();
     // The note left comes under the pointer: its tooltip is no part of its text.
     await expect.poll(() => textsWithoutTooltips(row.locator("[data-note]"), "innerText")).toEqual(["Met at the summit"]);
-    expect(calls("remove_note")).toEqual([{ id: "n-1" }]);
+    await expect.poll(() => calls("remove_note")).toEqual([{ id: "n-1" }]);
   });
 });
 
@@ -328,7 +328,7 @@ describe("the lead list's notes and clearing", () => {
     await field.fill("Reply in Egyptian Arabic");
     await field.press("Enter");
     await expect.poll(() => row.locator("[data-note]").innerText()).toBe("Reply in Egyptian Arabic");
-    expect(calls("update_note")).toEqual([{ id: "n-1", text: "Reply in Egyptian Arabic" }]);
+    await expect.poll(() => calls("update_note")).toEqual([{ id: "n-1", text: "Reply in Egyptian Arabic" }]);
   });
 
   it("offers the notes to the agent with its draft", async () => {
@@ -370,7 +370,7 @@ describe("adding leads", () => {
     expect(await dialog.getByRole("alert").innerText()).toBe("Paste at least one LinkedIn profile to add.");
     await dialog.getByRole("textbox", { name: "LinkedIn profiles" }).fill("x");
     expect(await dialog.getByRole("alert").count()).toBe(0);
-    expect(calls("add_leads")).toEqual([]);
+    await expect.poll(() => calls("add_leads")).toEqual([]);
   });
 
   it.each([
@@ -426,7 +426,7 @@ describe("a lead's page", () => {
     serveLead();
     await p.locator('[data-lead="l-ann"] [data-open]').click();
     await p.getByRole("heading", { name: "Ann Lee", level: 1 }).waitFor();
-    expect(calls("lead_profile")).toEqual([{ id: "l-ann" }]);
+    await expect.poll(() => calls("lead_profile")).toEqual([{ id: "l-ann" }]);
     const year = p.getByRole("figure", { name: "Their activities each day over the last year: 4 activities" });
     expect(await year.locator("[data-day]").count()).toBe(365);
     expect(await year.locator('[data-day="2026-02-02"]').getAttribute("data-level")).toBe("4");
@@ -467,7 +467,7 @@ describe("a lead's page", () => {
     serveLead();
     await p.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "lead", id: "l-ben", page: "leads" } })));
     await p.getByRole("heading", { name: "Ben Okafor", level: 1 }).waitFor();
-    expect(calls("lead_profile")).toEqual([{ id: "l-ben" }]);
+    await expect.poll(() => calls("lead_profile")).toEqual([{ id: "l-ben" }]);
   });
 
   it("keeps the row's checkbox and a pressed action unseen until the row is hovered or holds the focus", async () => {
@@ -538,7 +538,7 @@ describe("a lead's page", () => {
     await p.locator('[data-lead="l-ann"] [data-open]').click();
     const cardBox = p.locator('[data-activity-card="a-1"]');
     await cardBox.waitFor();
-    expect(calls("lead_activities")[0]).toEqual({ id: "l-ann", from: null });
+    await expect.poll(() => calls("lead_activities")[0]).toEqual({ id: "l-ann", from: null });
     expect(await cardBox.getByRole("region", { name: "Your engagements" }).locator("[data-engagement]").count()).toBe(1);
     expect(await cardBox.locator("[data-response]").allInnerTexts()).toEqual([
       expect.stringMatching(/^Ann Lee \(the lead\) responded with a reply\s+Thanks, that helped!/),
@@ -587,7 +587,7 @@ describe("a lead's page", () => {
     await p.getByRole("searchbox", { name: "Link to a company…" }).fill("");
     await p.getByRole("menuitemcheckbox", { name: "Acme" }).click();
     await expect.poll(() => calls("unlink_leads")).toEqual([{ id: "c-acme", leads: ["l-ann"] }]);
-    expect(calls("link_leads")).toEqual([{ id: "c-globex", leads: ["l-ann"] }]);
+    await expect.poll(() => calls("link_leads")).toEqual([{ id: "c-globex", leads: ["l-ann"] }]);
   });
 
   it("goes back to the list where it was left", async () => {

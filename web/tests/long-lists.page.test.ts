@@ -295,9 +295,9 @@ describe("long lists", () => {
       );
     const first = await below(0);
     expect(first).toBeGreaterThan(900);
-    expect(asked()).toEqual([null]);
+    await expect.poll(() => asked()).toEqual([null]);
     expect(await below(first - 900)).toBeGreaterThan(850);
-    expect(asked()).toEqual([null]);
+    await expect.poll(() => asked()).toEqual([null]);
     // 400 px short of the view: asked, though the end is not in view.
     await below(500);
     await expect.poll(asked).toEqual([null, "100"]);
@@ -520,7 +520,7 @@ describe("long lists", () => {
     await panel.getByRole("button", { name: "Long" }).click();
     await page.locator("[data-id=m11]").waitFor();
     await page.locator("[data-id=m0]").waitFor();
-    expect(get().backend.calls.filter((c) => c.command === "chat").map((c) => c.args)).toEqual([{ id: "c1", last: 40 }]);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "chat").map((c) => c.args)).toEqual([{ id: "c1", last: 40 }]);
     expect(await panel.getByRole("status", { name: "Loading the earlier messages" }).count()).toBe(0);
   });
 

@@ -53,7 +53,7 @@ describe("the Org page by role", () => {
     await page.getByRole("button", { name: "Remove Grace Hopper" }).click();
     await page.getByText("The org needs at least one admin.").waitFor();
     await page.getByText("grace@example.com", { exact: false }).waitFor();
-    expect(argsOf("remove_member")).toEqual([{ org: "o-north", user: "u-grace" }]);
+    await expect.poll(() => argsOf("remove_member")).toEqual([{ org: "o-north", user: "u-grace" }]);
     await page.getByRole("button", { name: "New leads go to" }).click();
     await page.getByRole("menuitemradio", { name: "Whoever adds them" }).click();
     await expect.poll(() => argsOf("set_default_owner")).toEqual([{ owner: null }]);
@@ -73,7 +73,7 @@ describe("invitations", () => {
     await invitations.getByRole("button", { name: "Invite", exact: true }).click();
     await invitations.getByText("QV-7731-KQ").waitFor();
     await invitations.getByText("Send this code to ken@example.com, invited as admin. It works once", { exact: false }).waitFor();
-    expect(argsOf("invite")).toEqual([{ org: "o-north", email: "ken@example.com", role: "admin" }]);
+    await expect.poll(() => argsOf("invite")).toEqual([{ org: "o-north", email: "ken@example.com", role: "admin" }]);
     await invitations.getByRole("button", { name: "Done" }).click();
     expect(await invitations.getByText("QV-7731-KQ").count()).toBe(0);
     expect(await invitations.getByLabel("Email").inputValue()).toBe("");
@@ -81,7 +81,7 @@ describe("invitations", () => {
     get().backend.on("org_invitations", []);
     await invitations.getByRole("button", { name: "Take back this invitation" }).click();
     await invitations.getByText("No open invitations.").waitFor();
-    expect(argsOf("revoke_invitation")).toEqual([{ org: "o-north", id: "inv-1" }]);
+    await expect.poll(() => argsOf("revoke_invitation")).toEqual([{ org: "o-north", id: "inv-1" }]);
   });
 });
 
@@ -130,7 +130,7 @@ describe("the stage settings", () => {
     await window.fill("41");
     await page.getByText("Counting again").waitFor();
     expect(await changes.textContent()).toBe("Warm12→20Cold8→0");
-    expect(argsOf("preview_stage_rule").map((a) => (a as { stageRule: { warm: { windowDays: number } } }).stageRule.warm.windowDays)).toEqual([40, 50]);
+    await expect.poll(() => argsOf("preview_stage_rule").map((a) => (a as { stageRule: { warm: { windowDays: number } } }).stageRule.warm.windowDays)).toEqual([40, 50]);
 
     get().backend.on("read_stage_rule", { ...savedRule(), warm: { ...savedRule().warm, windowDays: 41 } });
     await window.fill("41");

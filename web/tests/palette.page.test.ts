@@ -79,7 +79,7 @@ describe("the search palette", () => {
     expect(Object.keys(shown)).toEqual(["Recents", "Search tips", "Pages"]);
     expect(shown.Recents).toEqual(["Refs — Content", "Ann Smith — Acme"]);
     expect(shown["Search tips"]![0]).toBe("leads: — Search leads");
-    expect(get().backend.count("search_references")).toBe(0);
+    await expect.poll(() => get().backend.count("search_references")).toBe(0);
 
     // ArrowUp on the first row wraps to the last.
     expect(await highlighted(page)).toBe("Refs — Content");
@@ -118,7 +118,7 @@ describe("the search palette", () => {
     await palette(page).getByRole("option", { name: "Launch" }).click();
     // Each step waits for the page to get there, as long as a loaded machine takes.
     await until(() => trail(page).textContent(), (text) => text === "ContentScheduled");
-    expect(get().backend.calls.find((call) => call.command === "publication")?.args).toEqual({ id: "p1" });
+    await expect.poll(() => get().backend.calls.find((call) => call.command === "publication")?.args).toEqual({ id: "p1" });
 
     await page.keyboard.press("Control+k");
     await field(page).fill("leads: ann");
@@ -127,7 +127,7 @@ describe("the search palette", () => {
     await until(() => trail(page).textContent(), (text) => /^LeadsLeads/.test(text ?? ""));
     const profiles = () => get().backend.calls.filter((call) => call.command === "lead_profile").map((call) => call.args);
     await until(profiles, (read) => read.length > 0);
-    expect(profiles()).toEqual([{ id: "l1" }]);
+    await expect.poll(() => profiles()).toEqual([{ id: "l1" }]);
   });
 
   it("finds nothing when the search fails, and hands the query to the agent with Tab", async () => {

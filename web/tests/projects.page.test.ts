@@ -42,7 +42,7 @@ describe("the projects list", () => {
       expect(await progress.locator("[data-pie]").getAttribute("data-pie"), c.name).toBe(c.pie);
     }
     expect(await row(page, "New site").innerText()).toContain("Grace Hopper");
-    expect(sent("projects")[0]).toEqual({ statuses: [], from: null });
+    await expect.poll(() => sent("projects")[0]).toEqual({ statuses: [], from: null });
   });
 
   it("says there are none yet with a New project button", async () => {
@@ -70,7 +70,7 @@ describe("a new project", () => {
     await expect.poll(() => create.isDisabled()).toBe(false);
     await create.click();
     await page.getByRole("textbox", { name: "The project's name" }).waitFor();
-    expect(sent("add_project")).toEqual([
+    await expect.poll(() => sent("add_project")).toEqual([
       { project: { name: "Brand refresh", summary: null, description: null, status: "planned", priority: "none", leadId: null, startOn: null, targetOn: null } },
     ]);
   });
@@ -103,7 +103,7 @@ describe("a project's page", () => {
     await page.locator('[data-issue="3"]').waitFor();
     expect(await page.locator('[data-issue="4"]').count()).toBe(0);
     expect(await page.getByRole("navigation", { name: "Where you are" }).innerText()).toMatch(/New site\s*Issues$/);
-    expect(sent("issues").at(-1)).toEqual({ filter: { statuses: [], priorities: [], assignee: null, label: null, parent: null, project: "p-site", search: null }, from: null });
+    await expect.poll(() => sent("issues").at(-1)).toEqual({ filter: { statuses: [], priorities: [], assignee: null, label: null, parent: null, project: "p-site", search: null }, from: null });
 
     await page.getByRole("button", { name: "New issue in In Progress" }).click();
     const title = page.getByRole("textbox", { name: "Issue title" });
@@ -148,6 +148,6 @@ describe("a project's page", () => {
     await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvel-show", { detail: { kind: "issue", id: "i-3", page: "all" } })));
     const properties = page.getByRole("complementary", { name: "The issue's properties" });
     await expect.poll(() => properties.getByRole("button", { name: "Project" }).innerText()).toBe("Add project");
-    expect(sent("update_issue")).toEqual([]);
+    await expect.poll(() => sent("update_issue")).toEqual([]);
   });
 });

@@ -53,7 +53,7 @@ describe("the drafts list", () => {
       );
     const page = await open("drafts");
     await row(page, "d-old").waitFor();
-    expect(publicationCalls()).toEqual([
+    await expect.poll(() => publicationCalls()).toEqual([
       { status: "draft", span: null, from: null },
       { status: "draft", span: null, from: "c-2" },
     ]);
@@ -137,7 +137,7 @@ describe("the scheduled list", () => {
     get().backend.on("channels", []).on("publications", { publications: rows, next: null });
     const page = await open("scheduled");
     await row(page, "s-4").waitFor();
-    expect(publicationCalls()[0]).toEqual({ status: "scheduled", span: null, from: null });
+    await expect.poll(() => publicationCalls()[0]).toEqual({ status: "scheduled", span: null, from: null });
     const groups = page.locator("[data-day-group]");
     expect(await groups.evaluateAll((all) => all.map((g) => [g.getAttribute("data-day-group"), g.querySelector("[data-day-count]")?.textContent]))).toEqual([
       ["Today", "2"],
@@ -174,7 +174,7 @@ describe("the calendar", () => {
     const page = await open("scheduled", { "scheduled-shape": "calendar", "scheduled-calendar": "month" });
     await cell(page, 20).locator("[data-chip]").first().waitFor();
 
-    expect(publicationCalls()).toEqual([
+    await expect.poll(() => publicationCalls()).toEqual([
       { status: "scheduled", span: { after: new Date(2026, 1, 1).getTime(), before: new Date(2026, 2, 1).getTime() - 1 }, from: null },
       { status: "scheduled", span: { after: new Date(2026, 1, 1).getTime(), before: new Date(2026, 2, 1).getTime() - 1 }, from: "p-2" },
     ]);
@@ -263,7 +263,7 @@ describe("the calendar", () => {
     answer();
     if (toast) await page.getByRole("alert").filter({ hasText: toast.split(":")[0] }).waitFor();
     await expect.poll(() => cell(page, lands).locator("[data-chip]").count()).toBe(1);
-    expect(get().backend.calls.filter((c) => c.command === "schedule_publication").map((c) => c.args)).toEqual(
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "schedule_publication").map((c) => c.args)).toEqual(
       outcome === null ? [] : [{ id: "m-1", at: at(14, 9, 30) }],
     );
     if (!toast) expect(await page.getByRole("alert").count()).toBe(0);
@@ -292,7 +292,7 @@ describe("the published list", () => {
       );
     const page = await open("published");
     await row(page, "p-1").locator("[data-figures]").waitFor();
-    expect(publicationCalls()[0]).toEqual({ status: "published", span: null, from: null });
+    await expect.poll(() => publicationCalls()[0]).toEqual({ status: "published", span: null, from: null });
     expect(await page.locator("[data-day-group]").evaluateAll((all) => all.map((g) => g.getAttribute("data-day-group")))).toEqual(["Yesterday", "Tue, Feb 3"]);
     const figures = (id: string) => row(page, id).locator("[data-figure]").evaluateAll((all) => all.map((f) => `${f.getAttribute("data-figure")} ${f.textContent}`));
     await expect.poll(() => figures("p-3")).toEqual(["comments 0"]);
@@ -313,7 +313,7 @@ describe("the insights", () => {
     get().backend.on("channels", [channel("li-ada", "Ada"), channel("li-north", "Northwind")]).on("content_insights", insights());
     const page = await open("insights");
     await page.getByRole("region", { name: "Top posts" }).waitFor();
-    expect(get().backend.calls.filter((c) => c.command === "content_insights").map((c) => c.args)).toEqual([
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "content_insights").map((c) => c.args)).toEqual([
       { span: { after: NOW.getTime() - 30 * DAY, before: NOW.getTime() } },
     ]);
     const cases: [string, () => Promise<unknown>, unknown][] = [
@@ -395,7 +395,7 @@ describe("the channels", () => {
       ["the owner", () => page.getByRole("button", { name: "Whose Ada is" }).innerText(), "The org"],
     ];
     for (const [name, read, want] of cases) expect(await read(), name).toEqual(want);
-    expect(get().backend.calls.filter((c) => c.command === "channel_stats").map((c) => c.args.channel).sort()).toEqual(["li-ada", "li-page", "ma-north"]);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "channel_stats").map((c) => c.args.channel).sort()).toEqual(["li-ada", "li-page", "ma-north"]);
     expect(await hoverText(page, page.locator('[data-channel="ma-north"] [data-followers]'))).toBe("All its posts: 15,300 impressions · 1 reaction");
 
     for (const [choice, owner] of [

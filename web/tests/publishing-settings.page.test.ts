@@ -62,7 +62,7 @@ describe("the publishing settings", () => {
 
     await block.getByRole("listitem", { name: "Ada at Northwind" }).getByRole("button", { name: "Use" }).click();
     await block.getByRole("listitem", { name: "Ada at Northwind" }).getByText("Comments as this account").waitFor();
-    expect(argsOf("set_zezarir_platform")).toEqual([{ platformId: "linkedin-free" }]);
+    await expect.poll(() => argsOf("set_zezarir_platform")).toEqual([{ platformId: "linkedin-free" }]);
     await mine.getByRole("button", { name: "Use" }).waitFor();
   });
 
@@ -80,7 +80,7 @@ describe("the publishing settings", () => {
     await expect.poll(() => number.count()).toBe(0);
     await limit.click();
     await expect.poll(() => number.inputValue()).toBe("3");
-    expect(argsOf("set_daily_limit")).toEqual([{ limit: 3 }, { limit: 7 }, { limit: null }, { limit: 3 }]);
+    await expect.poll(() => argsOf("set_daily_limit")).toEqual([{ limit: 3 }, { limit: 7 }, { limit: null }, { limit: 3 }]);
   });
 
   it("hides the automatic rows while scheduling is off, and shows the pace line", async () => {
@@ -90,6 +90,6 @@ describe("the publishing settings", () => {
     await section.getByRole("switch", { name: "React on its own" }).waitFor();
     await section.getByRole("switch", { name: "Schedule through Zezarir" }).click();
     await expect.poll(() => section.getByRole("switch").count()).toBe(1);
-    expect(argsOf("set_scheduling")).toEqual([{ enabled: false }]);
+    await expect.poll(() => argsOf("set_scheduling")).toEqual([{ enabled: false }]);
   });
 });

@@ -96,7 +96,7 @@ describe("To review", () => {
     serveShelf(backend, []);
     const page = await openPage(get(), at("review", { feed: "all", leadIds: [], importance: "high", shelf: null }));
     await page.getByText("Nothing of high importance to review.").waitFor();
-    expect(argsOf(backend, "review")).toEqual([{ importance: "high", from: null }]);
+    await expect.poll(() => argsOf(backend, "review")).toEqual([{ importance: "high", from: null }]);
   });
 
   it("moves with j and k, stops at the ends, and leaves j typed in a comment box alone", async () => {
@@ -207,7 +207,7 @@ describe("To review", () => {
     const scheduled = page.getByRole("region", { name: "Scheduled" });
     await scheduled.getByText("Queued").first().waitFor();
     expect(await scheduled.getByText("Well said, a.").count()).toBe(1);
-    expect(argsOf(backend, "schedule_engagement")).toEqual([{ activityId: "a", engage: { reaction: "like", repost: false, comment: "Well said, a." }, now: false }]);
+    await expect.poll(() => argsOf(backend, "schedule_engagement")).toEqual([{ activityId: "a", engage: { reaction: "like", repost: false, comment: "Well said, a." }, now: false }]);
     release();
     await expect.poll(() => backend.count("review")).toBe(2);
     await expect.poll(() => scheduled.count()).toBe(0);
@@ -263,7 +263,7 @@ describe("the filters", () => {
     await expect.poll(() => argsOf(backend, "review").at(-1)).toEqual({ importance: "low", from: null });
     expect(await page.getByRole("button", { name: "Remove the Shelf filter" }).count()).toBe(0);
     expect(JSON.parse((await page.evaluate(() => localStorage.getItem("remembered:activity"))) ?? "null")).toEqual({ feed: "all", leadIds: [], importance: "low", shelf: null });
-    expect(argsOf(backend, "snoozed")).toEqual([{ from: null }]);
+    await expect.poll(() => argsOf(backend, "snoozed")).toEqual([{ from: null }]);
   });
 
   it("narrows the Feed by kind and leads, each clearing the importance, and shows a proposal under its item", async () => {
@@ -278,8 +278,8 @@ describe("the filters", () => {
       .on("activity_proposal", proposal("a"));
     const page = await openPage(get(), at("feed", { feed: "all", leadIds: [], importance: "medium", shelf: null }));
     await page.getByRole("textbox", { name: "Your comment" }).waitFor();
-    expect(argsOf(backend, "activity_proposal")).toEqual([{ activityId: "a" }]);
-    expect(argsOf(backend, "feed")).toEqual([{ query: { kind: null, leadIds: [], importance: "medium", from: null } }]);
+    await expect.poll(() => argsOf(backend, "activity_proposal")).toEqual([{ activityId: "a" }]);
+    await expect.poll(() => argsOf(backend, "feed")).toEqual([{ query: { kind: null, leadIds: [], importance: "medium", from: null } }]);
 
     await page.getByRole("button", { name: "Filter", exact: true }).click();
     const menu = page.getByRole("menu", { name: "Filters" });
@@ -334,13 +334,13 @@ describe("Writing", () => {
 
     await cards.first().getByRole("button", { name: "Cancel" }).click();
     await expect.poll(() => cards.count()).toBe(2);
-    expect(argsOf(backend, "cancel_proposals")).toEqual([{ proposals: { from: "ids", proposalIds: ["p-a"] } }]);
+    await expect.poll(() => argsOf(backend, "cancel_proposals")).toEqual([{ proposals: { from: "ids", proposalIds: ["p-a"] } }]);
 
     const failedCard = page.locator('[data-id="p-c"]');
     await failedCard.getByRole("button", { name: "Retry" }).click();
     await failedCard.getByRole("status", { name: "Quorvel is writing its suggestion" }).waitFor();
     expect(await cards.count()).toBe(2);
-    expect(argsOf(backend, "retry_proposal")).toEqual([{ id: "p-c" }]);
+    await expect.poll(() => argsOf(backend, "retry_proposal")).toEqual([{ id: "p-c" }]);
     releaseRetry();
     await page.locator('[data-id="p-c"]').getByRole("button", { name: "Cancel" }).waitFor();
     await expect.poll(() => argsOf(backend, "proposals").length).toBe(6);
@@ -353,7 +353,7 @@ describe("Writing", () => {
     backend.on("proposals", { proposals: [], next: null });
     const page = await openPage(get(), at("writing"));
     await page.getByText("Nothing being written").waitFor();
-    expect(argsOf(backend, "proposals").map((a) => a.status).sort()).toEqual(["failed", "writing"]);
+    await expect.poll(() => argsOf(backend, "proposals").map((a) => a.status).sort()).toEqual(["failed", "writing"]);
   });
 });
 

@@ -48,7 +48,7 @@ describe("the refs' add row", () => {
     await addRow(page).press("Enter");
     refuseNow!();
     await page.getByText("That page could not be read.").waitFor();
-    expect(added()).toHaveLength(1);
+    await expect.poll(() => added()).toHaveLength(1);
     expect(await addRow(page).inputValue()).toBe("second");
   });
 });
@@ -134,7 +134,7 @@ describe("the refs list", () => {
     await panel.getByRole("button", { name: "Remove this ref" }).click();
     await expect.poll(() => panel.count()).toBe(0);
     await expect.poll(() => page.locator("[data-ref-name]").allInnerTexts()).toEqual(["Other"]);
-    expect(get().backend.calls.filter((c) => c.command === "remove_ref").map((c) => c.args)).toEqual([{ id: "r1" }]);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "remove_ref").map((c) => c.args)).toEqual([{ id: "r1" }]);
     answer!();
   });
 

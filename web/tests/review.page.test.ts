@@ -130,7 +130,7 @@ describe("the pull-request review", () => {
     expect(await tests.getAttribute("aria-expanded")).toBe("false");
     expect(await review(page).locator('[data-file-header="web/src/app.test.ts"]').count()).toBe(0);
     expect(await review(page).getByRole("tree", { name: "Other" }).innerText()).toContain("icon.svg");
-    expect(sent("diff_files")).toEqual([{ id: "d1" }]);
+    await expect.poll(() => sent("diff_files")).toEqual([{ id: "d1" }]);
   });
 
   it("replaces the issue with the review at once, with no placeholder shown while the review's code loads", async () => {
@@ -169,8 +169,7 @@ describe("the pull-request review", () => {
   it("colours TypeScript lines from both whole sides, and shows a drawing only as an image fetched at each side's path", async () => {
     const page = await openReview();
     await expect.poll(() => review(page).locator("[data-line] .code-token").count()).toBeGreaterThan(0);
-    const fetched = sent("repository_content");
-    expect(fetched).toEqual(
+    await expect.poll(() => sent("repository_content")).toEqual(
       expect.arrayContaining([
         { repositoryId: "r-site", path: "web/src/app.ts", commit: BASE },
         { repositoryId: "r-site", path: "web/src/app.ts", commit: HEAD },
@@ -221,7 +220,7 @@ describe("the pull-request review", () => {
     // It sits after new line 6, where the function's two lines are now.
     const after = await found.evaluate((thread) => thread.closest("[data-row]")?.previousElementSibling?.textContent ?? "");
     expect(after).toContain("return x + y;");
-    expect(sent("repository_content")).toEqual(expect.arrayContaining([{ repositoryId: "r-site", path: "web/src/app.ts", commit: EARLIER }]));
+    await expect.poll(() => sent("repository_content")).toEqual(expect.arrayContaining([{ repositoryId: "r-site", path: "web/src/app.ts", commit: EARLIER }]));
     await expect.poll(() => review(page).getByRole("region", { name: "Annotation on line 2" }).innerText()).toContain("Outdated");
   });
 

@@ -235,7 +235,7 @@ describe("a skill while its room opens", () => {
     await page.clock.fastForward(10_000);
     await expect.poll(() => notes(page)).toEqual([UNAVAILABLE]);
     expect(await save.isDisabled()).toBe(true);
-    expect(argsOf("edit_skill")).toEqual([]);
+    await expect.poll(() => argsOf("edit_skill")).toEqual([]);
 
     await answerOpen(page, { kind: "skill", id: "s1" });
     await expect.poll(() => text.getAttribute("readonly")).toBeNull();
@@ -287,8 +287,8 @@ describe("the org's strategy while its room opens", () => {
     expect(await page.getByRole("textbox", { name: "One-liner", exact: true }).innerText()).toBe("Payroll in minutes");
     await expect.poll(() => notes(page)).toEqual([]);
     expect(await publish.isDisabled()).toBe(false);
-    expect(argsOf("save_strategy_draft")).toEqual([]);
-    expect(argsOf("save_strategy")).toEqual([]);
+    await expect.poll(() => argsOf("save_strategy_draft")).toEqual([]);
+    await expect.poll(() => argsOf("save_strategy")).toEqual([]);
   });
 });
 

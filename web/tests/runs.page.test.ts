@@ -65,8 +65,8 @@ describe("the chosen run", () => {
     serveRuns(backend, { details: answer });
     const page = await openPage(get(), at("runs"));
     await report(page).waitFor();
-    expect(argsOf(backend, "runs")).toEqual([{ from: null }]);
-    expect(argsOf(backend, "run_details")).toEqual([{ runId: "r1" }]);
+    await expect.poll(() => argsOf(backend, "runs")).toEqual([{ from: null }]);
+    await expect.poll(() => argsOf(backend, "run_details")).toEqual([{ runId: "r1" }]);
     expect(await report(page).locator("p").allInnerTexts()).toEqual(lines);
     expect(await chosen(page).locator("[data-tier] [data-share]").allInnerTexts()).toEqual(shares);
     expect(await chosen(page).getByRole("region", { name: "How far the budget went" }).count()).toBe(shares.length > 0 ? 1 : 0);
@@ -85,7 +85,7 @@ describe("the chosen run", () => {
     await page.getByRole("button", { name: "Show all 2 checks" }).click();
     const rows = page.getByRole("table", { name: "The run's checks" }).locator("tbody tr");
     await expect.poll(() => rows.allInnerTexts()).toEqual(["Ann Lee\tPosts\t3 found, 1 new", "Removed lead\tPosts\tApify timed out."]);
-    expect(argsOf(backend, "run_checks")).toEqual([{ runId: "r1", from: null }]);
+    await expect.poll(() => argsOf(backend, "run_checks")).toEqual([{ runId: "r1", from: null }]);
 
     await page.getByRole("heading", { name: "Runs", exact: true, level: 2 }).click();
     await page.keyboard.press("j");
@@ -133,7 +133,7 @@ describe("the run control", () => {
     release();
     await notify(page, ["runs"]);
     await page.locator("[data-run-pill=pulsing]").getByText(/^Running since /).waitFor();
-    expect(argsOf(backend, "run_now")).toEqual([{}, {}]);
+    await expect.poll(() => argsOf(backend, "run_now")).toEqual([{}, {}]);
   });
 
   it.each([
@@ -160,7 +160,7 @@ describe("the run control", () => {
     release();
     await page.locator("[data-toast=error]").getByText("Only its member or an admin can end it.").waitFor();
     await page.locator("[data-run-pill=pulsing]").waitFor();
-    expect(argsOf(backend, "end_run")).toEqual([{ runId: "r9" }]);
+    await expect.poll(() => argsOf(backend, "end_run")).toEqual([{ runId: "r9" }]);
   });
 });
 
@@ -216,8 +216,8 @@ describe("usage and coverage", () => {
     const page = await openPage(get(), at("runs"));
     const figure = page.locator("[data-usage-figure]");
     await expect.poll(() => figure.innerText()).toBe("$3.75 spent over 2 runs · $5.00 a run");
-    expect(argsOf(backend, "usage")).toEqual([{ days: 30 }]);
-    expect(argsOf(backend, "coverage")).toEqual([{ days: 30 }]);
+    await expect.poll(() => argsOf(backend, "usage")).toEqual([{ days: 30 }]);
+    await expect.poll(() => argsOf(backend, "coverage")).toEqual([{ days: 30 }]);
     await page.getByRole("figure", { name: "Dollars each run spent on Apify checking leads, against the budget per run" }).waitFor();
 
     const cases = [
@@ -288,7 +288,7 @@ describe("schedules", () => {
     const list = page.getByRole("listbox", { name: "Schedules" });
     await expect.poll(() => list.getByRole("option").count()).toBe(2);
     expect(await page.getByRole("navigation", { name: "Views" }).innerText()).toMatch(/Queue\s+Published\s+Failed\s+2/);
-    expect(argsOf(backend, "schedules")).toEqual([{ statuses: ["failed"], from: null }]);
+    await expect.poll(() => argsOf(backend, "schedules")).toEqual([{ statuses: ["failed"], from: null }]);
     expect(await list.locator("[data-id=s1]").getByRole("img", { name: "Stage: Connected" }).count()).toBe(1);
 
     await page.getByRole("region", { name: "Scheduled" }).getByRole("button", { name: "Retry" }).click();
@@ -297,7 +297,7 @@ describe("schedules", () => {
     await expect.poll(() => argsOf(backend, "retry_schedule")).toEqual([{ id: "s1" }]);
     await page.getByRole("navigation", { name: "Views" }).getByRole("button", { name: /^Queue/ }).click();
     await page.getByRole("listbox", { name: "Schedules" }).locator("[data-id=s1]").waitFor();
-    expect(argsOf(backend, "schedules")).toContainEqual({ statuses: ["scheduled", "sending"], from: null });
+    await expect.poll(() => argsOf(backend, "schedules")).toContainEqual({ statuses: ["scheduled", "sending"], from: null });
   });
 
   it("brings a schedule back when Cancel is refused", async () => {

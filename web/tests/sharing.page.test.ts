@@ -146,7 +146,7 @@ describe("a skill open on two pages", () => {
     await expect.poll(() => shows(ada)).toBe(`${TEXT}Sign it.\n`);
     await ben.getByRole("button", { name: "Save" }).click();
     await ben.getByRole("dialog").waitFor({ state: "detached" });
-    expect(get().backend.calls.filter((c) => c.command === "edit_skill").map((c) => c.args)).toEqual([{ name: "pdf", text: `${TEXT}Sign it.\n` }]);
+    await expect.poll(() => get().backend.calls.filter((c) => c.command === "edit_skill").map((c) => c.args)).toEqual([{ name: "pdf", text: `${TEXT}Sign it.\n` }]);
     const updates = sawUpdate("ada");
     await ada.evaluate(() => window.__quorvel_event?.("monitor-changed", ["skills"]));
     await expect.poll(() => get().backend.count("skill")).toBeGreaterThan(2);

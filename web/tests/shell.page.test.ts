@@ -85,7 +85,7 @@ describe("the organisation switcher and show requests", () => {
     await dialog.getByLabel("Invitation code").fill(" 4821");
     await dialog.getByRole("button", { name: "Join" }).click();
     await expect.poll(() => dialog.count()).toBe(0);
-    expect(get().backend.calls.find((c) => c.command === "join_org")?.args).toEqual({ code: "4821" });
+    await expect.poll(() => get().backend.calls.find((c) => c.command === "join_org")?.args).toEqual({ code: "4821" });
   });
 
   it("opens the page of an item another part of the page asks to show, and ignores foreign requests", async () => {
@@ -158,7 +158,7 @@ describe("account settings", () => {
     await rows.nth(1).getByRole("button", { name: "Sign out" }).click();
     await page.getByText("That device is already signed out.").waitFor();
     await expect.poll(() => rows.count()).toBe(2);
-    expect(get().backend.calls.find((c) => c.command === "end_session")?.args).toEqual({ id: "s-laptop" });
+    await expect.poll(() => get().backend.calls.find((c) => c.command === "end_session")?.args).toEqual({ id: "s-laptop" });
   });
 
   it("saves a changed name trimmed, and sends nothing for the same name or spaces", async () => {

@@ -102,7 +102,7 @@ describe("adding skills", () => {
     get().backend.on("import_skill", skill());
     await importButton.click();
     await expect.poll(() => field.inputValue()).toBe("");
-    expect(argsOf("import_skill")).toEqual([{ address: " github.com/acme/skills/tree/main/none " }, { address: " github.com/acme/skills/tree/main/none " }]);
+    await expect.poll(() => argsOf("import_skill")).toEqual([{ address: " github.com/acme/skills/tree/main/none " }, { address: " github.com/acme/skills/tree/main/none " }]);
   });
 
   it("keeps a new skill's Save disabled until the template changes, and writes the text", async () => {
@@ -124,7 +124,7 @@ describe("adding skills", () => {
     await text.pressSequentially("2. Then the second.\n");
     await save.click();
     await expect.poll(() => dialog.count()).toBe(0);
-    expect(argsOf("write_skill")).toEqual([{ text: `${TEMPLATE}2. Then the second.\n` }]);
+    await expect.poll(() => argsOf("write_skill")).toEqual([{ text: `${TEMPLATE}2. Then the second.\n` }]);
   });
 });
 
@@ -155,7 +155,7 @@ describe("the org's skills", () => {
     const dialog = page.getByRole("dialog", { name: "pdf" });
     const text = dialog.getByLabel("SKILL.md");
     await expect.poll(() => text.inputValue()).toBe("---\nname: pdf\n---\nFill the form.\n");
-    expect(argsOf("skill")).toEqual([{ name: "pdf" }]);
+    await expect.poll(() => argsOf("skill")).toEqual([{ name: "pdf" }]);
     expect(await dialog.getByText("From GitHub ·").count()).toBe(1);
     await dialog.getByRole("button", { name: "github.com/anthropics/skills/tree/main/pdf" }).click();
     await expect.poll(() => argsOf("open_link")).toEqual([{ url: "https://github.com/anthropics/skills/tree/main/pdf" }]);
@@ -171,7 +171,7 @@ describe("the org's skills", () => {
     get().backend.on("edit_skill", skill());
     await save.click();
     await expect.poll(() => dialog.count()).toBe(0);
-    expect(argsOf("edit_skill")).toEqual([
+    await expect.poll(() => argsOf("edit_skill")).toEqual([
       { name: "pdf", text: "---\nname: pdf\n---\nFill the form twice.\n" },
       { name: "pdf", text: "---\nname: pdf\n---\nFill the form twice.\n" },
     ]);
@@ -192,6 +192,6 @@ describe("the org's skills", () => {
     release();
     await page.getByText("That skill is in use by a running chat.").waitFor();
     await expect.poll(() => rows(page).count()).toBe(2);
-    expect(argsOf("remove_skill")).toEqual([{ name: "brand" }]);
+    await expect.poll(() => argsOf("remove_skill")).toEqual([{ name: "brand" }]);
   });
 });

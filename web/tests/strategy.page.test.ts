@@ -94,9 +94,9 @@ describe("an admin drafting the org's strategy", () => {
     await oneLiner.click();
     await page.keyboard.press("End");
     await page.keyboard.type(", anywhere");
-    await expect.poll(() => argsOf("save_strategy_draft").length).toBeGreaterThan(0);
-    const last = argsOf("save_strategy_draft").at(-1)!.strategy as Strategy;
-    expect(last.positioning.oneLiner).toBe("Payroll for small firms, done in minutes, anywhere");
+    // A save may go out while the keys are still coming: the last one holds them all.
+    const last = () => argsOf("save_strategy_draft").at(-1)?.strategy as Strategy | undefined;
+    await expect.poll(() => last()?.positioning.oneLiner).toBe("Payroll for small firms, done in minutes, anywhere");
     await expect.poll(() => page.getByRole("status").first().innerText()).toBe("Saved as a draft, not published yet");
     await expect.poll(() => page.locator("header p").innerText()).toBe("The org's strategy, above every member's · Version 3 · Unpublished changes");
   });
@@ -124,7 +124,7 @@ describe("an admin drafting the org's strategy", () => {
       [...document.querySelectorAll("button")].find((b) => b.textContent?.trim() === "Publish")!.click();
     });
     await expect.poll(() => argsOf("save_strategy").length).toBe(1);
-    expect((argsOf("save_strategy")[0].strategy as Strategy).positioning.oneLiner).toBe("Payroll for small firms, done in minutes,!");
+    await expect.poll(() => (argsOf("save_strategy")[0].strategy as Strategy).positioning.oneLiner).toBe("Payroll for small firms, done in minutes,!");
   });
 
   it("keeps a key typed just before the window loses the focus, and those typed once it is back", async () => {

@@ -50,7 +50,7 @@ describe("the Zezarir keys", () => {
     await keys.getByText("…wxyz").waitFor();
     expect(await keys.getByText("Publishes", { exact: true }).count()).toBe(1);
     expect(await keys.getByRole("button", { name: "Remove Agency 2" }).count()).toBe(0);
-    expect(argsOf("add_zezarir_key")).toEqual([{ name: " Agency 2 ", key: "zz_live_secret_wxyz" }]);
+    await expect.poll(() => argsOf("add_zezarir_key")).toEqual([{ name: " Agency 2 ", key: "zz_live_secret_wxyz" }]);
 
     const added = zezarirKey("k-new", "Agency 2", { hint: "…wxyz", publishes: true });
     get().backend.on("zezarir_keys", [added, agency]);
@@ -114,7 +114,7 @@ describe("the Zezarir keys", () => {
     await keys.getByRole("button", { name: "Publish through Studio" }).click();
     await keys.getByRole("button", { name: "Publish through Agency" }).waitFor();
     expect(await keys.getByText("Publishes", { exact: true }).count()).toBe(1);
-    expect(argsOf("update_zezarir_key")).toEqual([{ id: "k-studio", change: { name: null, key: null, publishes: true } }]);
+    await expect.poll(() => argsOf("update_zezarir_key")).toEqual([{ id: "k-studio", change: { name: null, key: null, publishes: true } }]);
     answer.resolve(studio);
   });
 
