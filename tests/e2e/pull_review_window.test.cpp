@@ -167,9 +167,15 @@ TEST(PullReviewWindow, an_issues_pull_request_opens_coloured_takes_a_comment_and
       "return [...new Set([...document.querySelectorAll('[data-view=pull-review] [data-line] .code-token')]"
       ".map((t) => getComputedStyle(t).color))].length;");
   EXPECT_GE(colours.get<int>(), 2) << "the tokens take more than one colour";
-  auto contents = fake.requests();
-  std::erase_if(contents, [](const Recorded& r) { return r.target.find("/contents?") == std::string::npos; });
-  EXPECT_GE(contents.size(), 2u) << asked();
+  // Colours may come from the first side read, before the other side's request is in.
+  EXPECT_TRUE(eventually(
+      [&] {
+        return std::ranges::count_if(fake.requests(), [](const Recorded& r) {
+                 return r.target.find("/contents?") != std::string::npos;
+               }) >= 2;
+      },
+      20s))
+      << asked();
 
   // New line 3 commented.
   page.click(page.wait_for("//*[@data-view='pull-review']//*[@data-line='added']//button[@aria-label='Select line 3']"));
