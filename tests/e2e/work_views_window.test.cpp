@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -62,31 +63,37 @@ void serve_org_strategy(FakeApi& fake, const std::string& strategy) {
   fake.websocket("/v1/orgs/o1/changes", WsScript{});
 }
 
-// Content › Strategy opened from the sidebar, this window the keeper of its shared room, once the
-// org's strategy is shown.
-void open_org_strategy(WebDriver& page, FakeApi& fake) {
+// A window signed in to the org whose strategy the fake serves, on Content › Strategy opened from the
+// sidebar, this window the keeper of its shared room, once the strategy is shown.
+struct StrategyWindow {
+  FakeApi fake;
+  TempHome home;
+  std::unique_ptr<WebDriver> window;
+};
+
+void open_org_strategy(StrategyWindow& opened, const std::string& strategy, const std::string& log) {
+  serve_org_strategy(opened.fake, strategy);
+  signed_in_home(opened.home, opened.fake, {.token = "tok-w", .org = "o1"});
+  opened.window = signed_in_window(opened.home, screenshot_folder() / log);
+  ASSERT_TRUE(opened.window);
+  WebDriver& page = *opened.window;
   page.click(page.wait_for(sidebar_row("Content")));
   page.click(page.wait_for(sidebar_row("Strategy")));
   page.wait_for("//h1[normalize-space(.)=\"The org's strategy\"]");
   const json room = {{"kind", "org-strategy"}, {"id", "o1"}};
-  ASSERT_TRUE(eventually([&] { return asked_to_open(fake, room); }, 20s));
-  fake.ws_send(opened_as_keeper(room));
+  ASSERT_TRUE(eventually([&] { return asked_to_open(opened.fake, room); }, 20s));
+  opened.fake.ws_send(opened_as_keeper(room));
   page.wait_for("//p[normalize-space(.)=\"The org's strategy, above every member's · Version 3\"]");
 }
 
 TEST(WorkViewsWindow, shows_the_org_strategy_and_saves_an_admins_edit_as_the_draft) {
   if (!webdriver_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver";
-  FakeApi fake;
-  serve_org_strategy(fake, org_strategy);
-  TempHome home;
-  signed_in_home(home, fake, {.token = "tok-w", .org = "o1"});
-  const auto shots = screenshot_folder();
-  auto window = signed_in_window(home, shots / "work-views-window.driver.log");
-  ASSERT_TRUE(window);
-  WebDriver& page = *window;
-
-  open_org_strategy(page, fake);
+  StrategyWindow opened;
+  open_org_strategy(opened, org_strategy, "work-views-window.driver.log");
   if (HasFatalFailure()) return;
+  FakeApi& fake = opened.fake;
+  WebDriver& page = *opened.window;
+  const auto shots = screenshot_folder();
   const auto one_liner = page.wait_for("//*[@role='textbox' and @aria-label='One-liner']");
   ASSERT_TRUE(eventually([&] { return page.script("return document.querySelector(\"[aria-label='One-liner']\").textContent;") == "Payroll for small firms"; }, 10s));
   page.wait_for("//nav[@aria-label='Whose strategy']//button[contains(normalize-space(.),'Bo Diaz')]");
@@ -129,16 +136,11 @@ TEST(WorkViewsWindow, filling_the_strategys_examples_leaves_the_focus_in_the_new
                                                 {"pillarId", nullptr},
                                                 {"why", "Because " + std::to_string(i)}});
   }
-  FakeApi fake;
-  serve_org_strategy(fake, strategy.dump());
-  TempHome home;
-  signed_in_home(home, fake, {.token = "tok-w", .org = "o1"});
-  const auto shots = screenshot_folder();
-  auto window = signed_in_window(home, shots / "work-views-examples.driver.log");
-  ASSERT_TRUE(window);
-  WebDriver& page = *window;
-  open_org_strategy(page, fake);
+  StrategyWindow opened;
+  open_org_strategy(opened, strategy.dump(), "work-views-examples.driver.log");
   if (HasFatalFailure()) return;
+  WebDriver& page = *opened.window;
+  const auto shots = screenshot_folder();
 
   // A part of the form away from the view is not drawn, and the driver does not take it into view.
   const auto add = page.wait_for("//section[@aria-label='Examples']//button[normalize-space(.)='Add an example']");
